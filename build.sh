@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# One entry point for everything: ./build.sh demo | test | build | bench | clean
+#   demo   builds everything and renders the demo beat (and the editor screenshot once the editor exists)
+#   test   builds the native, win32 and win64 presets and runs every test, Windows ones under wine
+#   build  builds the three presets without testing
+#   bench  builds and runs the benchmarks, natively and under wine
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+PRESETS=(native win32 win64)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Debian packages the build needs; wine32 comes from the i386 architecture.
+PACKAGES=(cmake make g++ gcc pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+          libz-mingw-w64-dev wine wine64 wine32:i386 xvfb xauth libcairo2-dev fonts-dejavu-core
+          clang libclang-rt-14-dev)
+
+missing_packages() {
+    local p status
+    for p in "${PACKAGES[@]}"; do
+        status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+        [[ "$status" == "install ok installed" ]] || echo "$p"
+    done
+}
+
+ensure_packages() {
+    local missing need_i386=0
+    missing=$(missing_packages)
+    [[ -z "$missing" ]] && return 0
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then need_i386=1; fi
+    local install_line="apt-get update && apt-get install -y --no-install-recommends $(echo $missing)"
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Missing Debian packages. As root, run:" >&2
+        [[ $need_i386 -eq 1 ]] && echo "  dpkg --add-architecture i386" >&2
+        echo "  $install_line" >&2
+        exit 1
+    fi
+    echo "Installing Debian packages: $(echo $missing)"
+    [[ $need_i386 -eq 1 ]] && dpkg --add-architecture i386
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+configure() {
+    local preset=$1
+    if [[ ! -f build/$preset/CMakeCache.txt ]]; then
+        cmake --preset "$preset" >/dev/null
+    fi
+}
+
+build_preset() {
+    local preset=$1
+    configure "$preset"
+    cmake --build --preset "$preset" -j "$JOBS" -- --no-print-directory >build/$preset.build.log 2>&1 || {
+        cat build/$preset.build.log >&2
+        echo "build of $preset failed" >&2
+        exit 1
+    }
+}
+
+# Windows tests need an X display for their windows; Xvfb gives them one.
+with_display() {
+    if [[ -n "${DISPLAY:-}" ]]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+
+run_tests() {
+    local preset=$1 log=build/$preset.test.log rc=0
+    with_display ctest --preset "$preset" >"$log" 2>&1 || rc=$?
+    grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Not Run" "$log" || true
+    local total failed
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+    failed=$(grep -cE '\*\*\*(Failed|Timeout|Exception)|Not Run|Failed  ' "$log" || true)
+    [[ -n "$total" ]] || { total=0; cat "$log"; rc=1; }
+    if [[ $rc -ne 0 ]]; then
+        sed -n '/The following tests FAILED/,$p' "$log"
+        [[ $failed -gt 0 ]] || failed=1
+    fi
+    SUMMARY+=("$preset: $((total - failed)) passed, $failed failed")
+    return $rc
+}
+
+fuzz_tests() {
+    [[ -f tests/fuzz/CMakeLists.txt ]] || return 0
+    build_preset fuzz
+    run_tests fuzz
+}
+
+cmd=${1:-}
+case "$cmd" in
+    test)
+        ensure_packages
+        SUMMARY=()
+        status=0
+        for p in "${PRESETS[@]}"; do build_preset "$p"; done
+        for p in "${PRESETS[@]}"; do run_tests "$p" || status=1; done
+        fuzz_tests || status=1
+        echo
+        printf '%s\n' "${SUMMARY[@]}"
+        exit $status
+        ;;
+    build)
+        ensure_packages
+        for p in "${PRESETS[@]}"; do build_preset "$p"; done
+        echo "built: ${PRESETS[*]} (in build/)"
+        ;;
+    demo)
+        ensure_packages
+        for p in "${PRESETS[@]}"; do build_preset "$p"; done
+        if [[ -x tools/demo.sh ]]; then
+            with_display tools/demo.sh
+        else
+            echo "built:"
+            find build/native build/win32 build/win64 -maxdepth 3 -type f \
+                \( -name '*.exe' -o -name '*.dll' -o -name '*.so' -o -perm -u+x \) \
+                -not -path '*/CMakeFiles/*' -not -path '*/wineprefix/*' -not -path '*/_deps/*' | sort
+        fi
+        ;;
+    bench)
+        ensure_packages
+        for p in "${PRESETS[@]}"; do build_preset "$p"; done
+        with_display bench/run.sh
+        ;;
+    clean)
+        rm -rf build out
+        ;;
+    *)
+        echo "usage: ./build.sh demo | test | build | bench | clean" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,45 @@
+// The drum machine: routes events to eleven voices, shares one noise block, mixes them to stereo.
+#pragma once
+
+#include <cstdint>
+
+#include "drumkit/KitParameters.h"
+#include "machine/Machine.h"
+
+class CDrumKitInfo;
+class CDrumKitVoice;
+class CDrumKitGUI;
+
+class CDrumKit : public CMachine {
+public:
+    CDrumKit(CHost* host, CDrumKitInfo* info);
+    ~CDrumKit() override;
+
+    void Work() override;
+    void SetSampleRate(int hertz) override;
+    void SetBlockSize(int frames) override;
+    bool GetGUIRect(short* top, short* left, short* right, short* bottom) override;
+    WindowHandle CreateGUI(WindowHandle parent) override;
+    bool IsInstrument() override { return true; }
+
+    double GetParameter(int index) override;
+    void SetParameter(int index, double value) override;
+    void GetParameterName(int index, char* text) override;
+    void ParameterValueToText(int index, double value, char* text) override;
+    void GetVoiceName(int index, char* text) override;
+
+    int32_t SampleRate() const { return sampleRate; }
+    int32_t BlockSize() const { return blockSize; }
+    CDrumKitVoice* Voice(int index) { return index >= 0 && index < kKitVoiceCount ? voices[index] : nullptr; }
+    CDrumKitGUI* Editor() { return editor; }
+    CDrumKitInfo* Info() { return info; }
+
+private:
+    int32_t sampleRate;
+    int32_t blockSize;
+    double parameterValues[kParameterCount];
+    double* noise;
+    CDrumKitVoice* voices[kKitVoiceCount];
+    CDrumKitGUI* editor = nullptr;
+    CDrumKitInfo* info;
+};

@@ -1,0 +1,23 @@
+// Description and factory of the drum kit machine; holds the editor's two pictures.
+#pragma once
+
+#include "machine/Machine.h"
+
+class CPicture;
+
+class CDrumKitInfo : public CMachineInfo {
+public:
+    explicit CDrumKitInfo(CHost* host);
+    ~CDrumKitInfo() override;
+    CMachine* CreateMachine() override;
+
+    CHost* Host() { return host; }
+    // Null while the build carries no editor pictures.
+    CPicture* Background() { return background; }
+    CPicture* KnobStrip() { return knobStrip; }
+
+private:
+    CPicture* background = nullptr;
+    CPicture* knobStrip = nullptr;
+    CHost* host;
+};

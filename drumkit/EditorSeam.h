@@ -1,0 +1,15 @@
+// What the kit needs of its editor, so the portable kit builds where no editor exists.
+#pragma once
+
+#include "machine/Machine.h"
+
+class CDrumKit;
+class CDrumKitGUI;
+class CDrumKitInfo;
+
+// Each returns null or does nothing in a build without an editor.
+CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInfo* info);
+void DestroyDrumKitEditor(CDrumKitGUI* editor);
+WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor);
+// Moves the parameter's knob, if it has one, and redraws only the knob's rectangle.
+void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value);

@@ -1,0 +1,47 @@
+// Base of every drum voice: its own event queue, scratch buffers and sample-accurate event splitting.
+#pragma once
+
+#include "machine/ControlBuffer.h"
+
+class CDrumKitVoice {
+public:
+    CDrumKitVoice(int sampleRate, int blockSize, int bufferCount);
+    virtual ~CDrumKitVoice();
+    CDrumKitVoice(const CDrumKitVoice&) = delete;
+    CDrumKitVoice& operator=(const CDrumKitVoice&) = delete;
+
+    // Renders one block: applies each queued event on its frame and renders the stretches between.
+    void Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,
+                 double targetGainRight);
+
+    virtual void HandleEvent(const CControlEvent& event) = 0;
+    virtual void RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
+                            double targetGainLeft, double targetGainRight) = 0;
+    virtual void SetSampleRate(int rate) = 0;
+
+    // Frees and reallocates every scratch buffer with the new block length (the kit's block-size change).
+    void ReallocateScratch(int newBlockSize);
+
+    CControlBuffer* EventQueue() { return &eventQueue; }
+    int BlockSize() const { return blockSize; }
+    int SampleRate() const { return sampleRate; }
+    int BufferCount() const { return bufferCount; }
+    bool IsSilent() const { return silent; }
+
+protected:
+    // Clamps scratch[bufferIndex][0 .. count-1] to [-limit, +limit].
+    void ClipBuffer(double limit, int bufferIndex, int count);
+    double* Scratch(int index) { return scratch[index]; }
+    // One frame of the gain glide for the voices that smooth their channel gains.
+    void GlideGains(double targetGainLeft, double targetGainRight);
+
+    CControlBuffer eventQueue;
+    int blockSize;
+    int sampleRate;
+    int bufferCount;
+    double** scratch;
+    double gainLeft = 0;
+    double gainRight = 0;
+    bool firstSpan = true;
+    bool silent = true;
+};

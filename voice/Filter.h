@@ -1,0 +1,36 @@
+// Two-pole recursive filter (optionally two sections in series) with its cutoff in octave pitch.
+#pragma once
+
+class CFilter {
+public:
+    enum Type { LowPass = 0, HighPass = 1, BandPass = 2, BandReject = 3 };
+
+    CFilter() = default;
+    CFilter(const CFilter&) = delete;
+    CFilter& operator=(const CFilter&) = delete;
+
+    void Init(int sampleRate, int type, int cascade, double pitch, double resonance);
+    void SetSampleRate(int rate);
+    // Filters signal in place; pitchMod is null or `count` octave offsets added to the pitch.
+    void Render(int count, double* signal, const double* pitchMod);
+
+private:
+    struct Section {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    void UpdateCoefficients(double pitchOffset);
+
+    int sampleRate = 0;
+    double halfRate = 0;
+    int type = LowPass;
+    int cascade = 0;
+    double pitch = 0;
+    double resonance = 0;
+    double bandwidthFactor = 1;
+    double damping = 0;
+    double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    Section sections[2];
+    bool dirty = true;
+    int updateInterval = 4;
+    int updateCountdown = 0;
+};

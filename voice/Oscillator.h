@@ -1,0 +1,58 @@
+// Table oscillator: a sine morphing into a second table, or a band-limited square for the cymbals.
+#pragma once
+
+#include <vector>
+
+class CSharedTables;
+class CStepTable;
+class CWaveTable;
+
+class COscillator {
+public:
+    static constexpr int kSquare = 3;  // the one band-limited waveform in use
+
+    // Morphing form: reads the shared sine table; the step-correction fields stay empty.
+    COscillator(int sampleRate, const CSharedTables& tables, double baseFrequency);
+    // Band-limited form: also keeps the shared step and a correction ring sized from it.
+    struct BandLimited {};
+    COscillator(int sampleRate, const CSharedTables& tables, double baseFrequency, BandLimited);
+
+    COscillator(const COscillator&) = delete;
+    COscillator& operator=(const COscillator&) = delete;
+
+    void SetFrequency(double frequency);
+    // Sets both halves of the base frequency as given, without converting one into the other.
+    void SetPitchAndFrequency(double pitch, double frequency);
+    void SetSampleRate(int rate);
+    void SetWaveform(int waveform);
+
+    // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null.
+    void RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
+                     const double* morphMod, double morph);
+    // Square wave whose edges are corrected by the band-limited step; out may be pitchMod.
+    void RenderBandLimited(const double* pitchMod, double* out, int count);
+    // Adds the correction of an edge of height h that happened f samples ago (0 <= f < 1).
+    void AddStepResidual(double f, double h);
+
+    double GetPhase() const { return phase; }
+    double GetPitch() const { return pitch; }
+    double GetFrequency() const { return frequency; }
+    int GetPendingCount() const { return pendingCount; }
+
+private:
+    int sampleRate;
+    int waveform = 0;
+    int updateInterval = 4;
+    int pendingCount = 0;
+    int readIndex = 0;
+    int ringSize = 0;
+    std::vector<double> ring;
+    double phase = 0;
+    double pulseState = 0;
+    double frequency;
+    double pitch;
+    double logOf440;
+    double invLog2;
+    const CWaveTable* sineTable;
+    const CStepTable* stepSource = nullptr;
+};
