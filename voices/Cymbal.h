@@ -1,0 +1,43 @@
+// Shared body of the two cymbals: three FM pairs of band-limited squares into a strike and a wash path.
+#pragma once
+
+#include "voice/Amplifier.h"
+#include "voice/DrumKitVoice.h"
+#include "voice/Envelope.h"
+#include "voice/Filter.h"
+#include "voice/Oscillator.h"
+#include "voices/DecayMapping.h"
+
+// Everything in which the crash and the ride differ.
+struct CCymbalSettings {
+    double washAttackTime;  // seconds
+    double washDecayTime;   // seconds
+    CDecayMapping decay;
+    double outputScale;
+};
+
+class CCymbal : public CDrumKitVoice {
+public:
+    void HandleEvent(const CControlEvent& event) override;
+    void RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
+                    double targetGainLeft, double targetGainRight) override;
+    void SetSampleRate(int rate) override;
+
+protected:
+    CCymbal(int sampleRate, int blockSize, const CCymbalSettings& settings);
+
+private:
+    static constexpr int kBufferCount = 4;
+    static constexpr int kOscillatorCount = 6;
+    static constexpr int kPairCount = 3;  // oscillator k modulates oscillator k + 3
+
+    CEnvelope strikeEnvelope;
+    CEnvelope washEnvelope;
+    CEnvelope mainEnvelope;
+    CFilter strikeFilter;
+    CFilter washFilter;
+    CAmplifier amplifier;
+    COscillator oscillators[kOscillatorCount];
+    CDecayMapping decay;
+    double outputScale;
+};

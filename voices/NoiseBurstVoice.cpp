@@ -1,0 +1,71 @@
+// Rim shot and clap render: noise, low-pass, swept band-pass, amplitude envelope, into the mix.
+#include "voices/NoiseBurstVoice.h"
+
+#include "voice/ScaleBlock.h"
+
+namespace {
+
+void InitEnvelope(CEnvelope& envelope, int sampleRate, const CEnvelopeSettings& settings) {
+    envelope.Init(sampleRate, settings.attackTime, settings.decayTime, settings.attackCurve, settings.decayCurve);
+}
+
+void InitFilter(CFilter& filter, int sampleRate, const CFilterSettings& settings) {
+    filter.Init(sampleRate, settings.type, settings.cascade, settings.pitch, settings.resonance);
+}
+
+}  // namespace
+
+CNoiseBurstVoice::CNoiseBurstVoice(int sampleRate, int blockSize, const CNoiseBurstSettings& settings)
+    : CDrumKitVoice(sampleRate, blockSize, kBufferCount),
+      noiseGain(settings.noiseGain),
+      sweepDepth(settings.sweepDepth) {
+    InitEnvelope(ampEnvelope, sampleRate, settings.amp);
+    InitEnvelope(sweepEnvelope, sampleRate, settings.sweep);
+    sweepEnvelope.SetRepeatCount(settings.sweepRepeats);
+    InitFilter(toneFilter, sampleRate, settings.tone);
+    InitFilter(sweepFilter, sampleRate, settings.sweepBand);
+}
+
+void CNoiseBurstVoice::HandleEvent(const CControlEvent& event) {
+    // No sound parameters: Level and Balance arrive as the span's target gains.
+    if (event.kind == EventNoteOn || event.kind == EventTrigger) {
+        ampEnvelope.Trigger();
+        sweepEnvelope.Trigger();
+        silent = false;
+    }
+}
+
+void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
+                                  double targetGainLeft, double targetGainRight) {
+    double* signal = Scratch(kSignal);
+    double* amplitude = Scratch(kAmplitude);
+    double* sweep = Scratch(kSweep);
+
+    // Drive the noise into the fixed low-pass.
+    ScaleBlock(signal, noise + start, noiseGain, count, true);
+    toneFilter.Render(count, signal, nullptr);
+
+    // Envelopes; the sweep becomes octaves of band-pass offset.
+    ampEnvelope.Render(count, amplitude);
+    sweepEnvelope.Render(count, sweep);
+    ScaleBlock(sweep, sweep, sweepDepth, count, true);
+
+    // Swept band-pass, then loudness.
+    sweepFilter.Render(count, signal, sweep);
+    amplifier.Apply(count, signal, amplitude);
+
+    // Mix at the kit's gains as they are.
+    ScaleBlock(outLeft + start, signal, targetGainLeft, count, false);
+    ScaleBlock(outRight + start, signal, targetGainRight, count, false);
+
+    if (ampEnvelope.IsIdle() && sweepEnvelope.IsIdle()) {
+        silent = true;
+    }
+}
+
+void CNoiseBurstVoice::SetSampleRate(int rate) {
+    ampEnvelope.SetSampleRate(rate);
+    sweepEnvelope.SetSampleRate(rate);
+    toneFilter.SetSampleRate(rate);
+    sweepFilter.SetSampleRate(rate);
+}
