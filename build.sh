@@ -66,16 +66,23 @@ with_display() {
 }
 
 run_tests() {
-    local preset=$1 log=build/$preset.test.log rc=0
+    local preset=$1
+    local log=build/$preset.test.log rc=0
     with_display ctest --preset "$preset" >"$log" 2>&1 || rc=$?
-    grep -E "tests passed|tests failed|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Not Run" "$log" || true
-    local total failed
-    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-    failed=$(grep -cE '\*\*\*(Failed|Timeout|Exception)|Not Run|Failed  ' "$log" || true)
-    [[ -n "$total" ]] || { total=0; cat "$log"; rc=1; }
+    # ctest closes with "N% tests passed, F tests failed out of T".
+    local line total failed
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+    if [[ -z "$line" ]]; then
+        cat "$log"
+        SUMMARY+=("$preset: 0 passed, 1 failed")
+        return 1
+    fi
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+    total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
+    echo "$preset: $line"
     if [[ $rc -ne 0 ]]; then
-        sed -n '/The following tests FAILED/,$p' "$log"
-        [[ $failed -gt 0 ]] || failed=1
+        tail -n 200 "$log"
+        echo "(full log: $log)"
     fi
     SUMMARY+=("$preset: $((total - failed)) passed, $failed failed")
     return $rc
