@@ -24,13 +24,11 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
+    static constexpr int kOscillatorCount = 6;
+
     CCymbal(int sampleRate, int blockSize, const CCymbalSettings& settings);
 
-private:
-    static constexpr int kBufferCount = 4;
-    static constexpr int kOscillatorCount = 6;
-    static constexpr int kPairCount = 3;  // oscillator k modulates oscillator k + 3
-
+    // The building blocks in their fixed order; open to subclasses so tests can watch the envelopes.
     CEnvelope strikeEnvelope;
     CEnvelope washEnvelope;
     CEnvelope mainEnvelope;
@@ -38,6 +36,11 @@ private:
     CFilter washFilter;
     CAmplifier amplifier;
     COscillator oscillators[kOscillatorCount];
+
+private:
+    static constexpr int kBufferCount = 4;
+    static constexpr int kPairCount = 3;  // oscillator k modulates oscillator k + 3
+
     CDecayMapping decay;
     double outputScale;
 };

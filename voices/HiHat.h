@@ -25,12 +25,14 @@ protected:
     // Filtering after the band-pass; the closed hat has none, the open hat its high-pass.
     virtual void FilterAfterBand(int count, double* signal);
 
+    // The building blocks in their fixed order; open to subclasses so tests can watch the envelope.
+    CEnvelope envelope;
+    CFilter bandFilter;
+    CAmplifier amplifier;
+
 private:
     static constexpr int kBufferCount = 2;
     enum Buffer { kSignal = 0, kEnvelope = 1 };
 
-    CEnvelope envelope;
-    CFilter bandFilter;
-    CAmplifier amplifier;
     CDecayMapping decay;
 };

@@ -41,15 +41,17 @@ public:
 protected:
     CNoiseBurstVoice(int sampleRate, int blockSize, const CNoiseBurstSettings& settings);
 
-private:
-    static constexpr int kBufferCount = 3;
-    enum Buffer { kSignal = 0, kAmplitude = 1, kSweep = 2 };
-
+    // The building blocks in their fixed order; open to subclasses so tests can watch the envelopes.
     CEnvelope ampEnvelope;
     CEnvelope sweepEnvelope;
     CFilter toneFilter;
     CFilter sweepFilter;
     CAmplifier amplifier;
+
+private:
+    static constexpr int kBufferCount = 3;
+    enum Buffer { kSignal = 0, kAmplitude = 1, kSweep = 2 };
+
     double noiseGain;
     double sweepDepth;
 };
