@@ -10,6 +10,17 @@ enum CpuFeature : int32_t {
     Cpu3DNow = 0x8,
 };
 
+// The answers of the identification instruction that the feature bits are read from.
+struct CpuIdentification {
+    uint32_t highestStandardLeaf;  // leaf 0, EAX
+    uint32_t standardFeaturesEdx;  // leaf 1, EDX; only meaningful when the highest standard leaf is at least 1
+    uint32_t highestExtendedLeaf;  // leaf 0x80000000, EAX
+    uint32_t extendedFeaturesEdx;  // leaf 0x80000001, EDX; only meaningful when that leaf exists
+};
+
+// Maps identification answers to CpuFeature bits; pure, so the mapping can be checked without the processor.
+int32_t CpuFlagsFromIdentification(const CpuIdentification& answers);
+
 // Asks the processor identification instruction; 0 on processors without it.
 int32_t DetectCpuFlags();
 

@@ -11,6 +11,7 @@ public:
     CDrumKitVoice& operator=(const CDrumKitVoice&) = delete;
 
     // Renders one block: applies each queued event on its frame and renders the stretches between.
+    // Event times outside the block are moved onto its nearest frame (see DrumKitVoice.cpp).
     void Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,
                  double targetGainRight);
 
@@ -29,7 +30,7 @@ public:
     bool IsSilent() const { return silent; }
 
 protected:
-    // Clamps scratch[bufferIndex][0 .. count-1] to [-limit, +limit].
+    // Clamps scratch[bufferIndex][0 .. count-1] to [-limit, +limit]; a NaN sample becomes 0.
     void ClipBuffer(double limit, int bufferIndex, int count);
     double* Scratch(int index) { return scratch[index]; }
     // One frame of the gain glide for the voices that smooth their channel gains.
@@ -44,4 +45,12 @@ protected:
     double gainRight = 0;
     bool firstSpan = true;
     bool silent = true;
+
+private:
+    void AllocateScratch();
+    void FreeScratch();
+    // The frame an event is applied on: inside the block and never before the frame already reached.
+    int EventFrame(int time, int earliest) const;
+    void RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
+                            double targetGainLeft, double targetGainRight);
 };

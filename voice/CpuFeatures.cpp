@@ -1,0 +1,64 @@
+// Processor feature detection through the identification instruction, and the process-wide flag.
+#include "voice/CpuFeatures.h"
+
+#include <atomic>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#define VORBIX_HAS_CPUID 1
+#else
+#define VORBIX_HAS_CPUID 0
+#endif
+
+namespace {
+constexpr uint32_t kFeatureLeaf = 1;
+constexpr uint32_t kExtendedBase = 0x80000000u;
+constexpr uint32_t kExtendedFeatureLeaf = 0x80000001u;
+
+constexpr uint32_t kMmxBit = 1u << 23;
+constexpr uint32_t kSseBit = 1u << 25;
+constexpr uint32_t kSse2Bit = 1u << 26;
+constexpr uint32_t k3DNowBit = 1u << 31;
+
+// Written by the module context on the host's thread, read by the audio thread.
+std::atomic<int32_t> cpuFlags{DetectCpuFlags()};
+}  // namespace
+
+int32_t CpuFlagsFromIdentification(const CpuIdentification& answers) {
+    int32_t flags = 0;
+    if (answers.highestStandardLeaf >= kFeatureLeaf) {
+        if (answers.standardFeaturesEdx & kMmxBit) flags |= CpuMMX;
+        if (answers.standardFeaturesEdx & kSseBit) flags |= CpuSSE;
+        if (answers.standardFeaturesEdx & kSse2Bit) flags |= CpuSSE2;
+    }
+    // Unsigned on purpose: processors without extended leaves answer small values here.
+    if (answers.highestExtendedLeaf >= kExtendedFeatureLeaf) {
+        if (answers.extendedFeaturesEdx & k3DNowBit) flags |= Cpu3DNow;
+    }
+    return flags;
+}
+
+int32_t DetectCpuFlags() {
+#if VORBIX_HAS_CPUID
+    CpuIdentification answers{};
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // __get_cpuid_max answers 0 for both ranges on a 32-bit processor that lacks the instruction.
+    answers.highestStandardLeaf = __get_cpuid_max(0, nullptr);
+    if (answers.highestStandardLeaf >= kFeatureLeaf) {
+        __cpuid(kFeatureLeaf, eax, ebx, ecx, edx);
+        answers.standardFeaturesEdx = edx;
+    }
+    answers.highestExtendedLeaf = __get_cpuid_max(kExtendedBase, nullptr);
+    if (answers.highestExtendedLeaf >= kExtendedFeatureLeaf) {
+        __cpuid(kExtendedFeatureLeaf, eax, ebx, ecx, edx);
+        answers.extendedFeaturesEdx = edx;
+    }
+    return CpuFlagsFromIdentification(answers);
+#else
+    return 0;
+#endif
+}
+
+int32_t GetCpuFlags() { return cpuFlags.load(std::memory_order_relaxed); }
+
+void SetCpuFlags(int32_t flags) { cpuFlags.store(flags, std::memory_order_relaxed); }

@@ -1,0 +1,100 @@
+// The voice base: scratch buffers, block splitting at queued events, clipping and the gain glide.
+#include "voice/DrumKitVoice.h"
+
+#include <cmath>
+
+#include "machine/AlignedMemory.h"
+#include "voice/GainGlide.h"
+
+CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
+    : blockSize(blockSize > 0 ? blockSize : 0),
+      sampleRate(sampleRate),
+      bufferCount(bufferCount > 0 ? bufferCount : 0),
+      scratch(nullptr) {
+    AllocateScratch();
+}
+
+CDrumKitVoice::~CDrumKitVoice() { FreeScratch(); }
+
+void CDrumKitVoice::AllocateScratch() {
+    scratch = new double*[bufferCount];
+    for (int i = 0; i < bufferCount; ++i) scratch[i] = AllocateAlignedDoubles(blockSize);
+}
+
+void CDrumKitVoice::FreeScratch() {
+    if (scratch == nullptr) return;
+    for (int i = 0; i < bufferCount; ++i) FreeAlignedDoubles(scratch[i]);
+    delete[] scratch;
+    scratch = nullptr;
+}
+
+void CDrumKitVoice::ReallocateScratch(int newBlockSize) {
+    FreeScratch();
+    blockSize = newBlockSize > 0 ? newBlockSize : 0;
+    AllocateScratch();
+}
+
+// The kit already keeps event times inside the block. Should one slip through anyway, it is applied on
+// the nearest frame of this block (before 0 -> 0, past the end -> the last frame) rather than dropped or
+// carried over, and never before the frame already reached, so no frame outside 0..blockSize-1 is ever
+// rendered and none is rendered twice.
+int CDrumKitVoice::EventFrame(int time, int earliest) const {
+    if (blockSize == 0) return 0;
+    if (time < earliest) return earliest;
+    if (time > blockSize - 1) return blockSize - 1;
+    return time;
+}
+
+void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
+                                       double targetGainLeft, double targetGainRight) {
+    if (!silent && count > 0) RenderSpan(start, count, outLeft, outRight, noise, targetGainLeft, targetGainRight);
+}
+
+void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,
+                            double targetGainRight) {
+    CControlEvent event;
+    if (!eventQueue.PopEvent(&event)) {
+        RenderUnlessSilent(0, blockSize, outLeft, outRight, noise, targetGainLeft, targetGainRight);
+        return;
+    }
+    int frame = EventFrame(event.time, 0);
+    RenderUnlessSilent(0, frame, outLeft, outRight, noise, targetGainLeft, targetGainRight);
+    for (;;) {
+        // Silence is tested after each event, so a trigger renders from its own frame on.
+        HandleEvent(event);
+        CControlEvent next;
+        const bool more = eventQueue.PopEvent(&next);
+        const int end = more ? EventFrame(next.time, frame) : blockSize;
+        RenderUnlessSilent(frame, end - frame, outLeft, outRight, noise, targetGainLeft, targetGainRight);
+        if (!more) return;
+        event = next;
+        frame = end;
+    }
+}
+
+// NaN is not a sample value the outputs may carry; it is mapped to silence rather than to either limit.
+void CDrumKitVoice::ClipBuffer(double limit, int bufferIndex, int count) {
+    if (bufferIndex < 0 || bufferIndex >= bufferCount) return;
+    if (count > blockSize) count = blockSize;
+    double* samples = scratch[bufferIndex];
+    for (int i = 0; i < count; ++i) {
+        const double sample = samples[i];
+        if (sample > limit)
+            samples[i] = limit;
+        else if (sample < -limit)
+            samples[i] = -limit;
+        else if (std::isnan(sample))
+            samples[i] = 0.0;
+    }
+}
+
+void CDrumKitVoice::GlideGains(double targetGainLeft, double targetGainRight) {
+    if (firstSpan) {
+        gainLeft = targetGainLeft;
+        gainRight = targetGainRight;
+        firstSpan = false;
+        return;
+    }
+    gainLeft = GlideGain(gainLeft, targetGainLeft);
+    gainRight = GlideGain(gainRight, targetGainRight);
+}

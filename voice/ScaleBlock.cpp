@@ -1,0 +1,69 @@
+// Block scaling: a scalar loop and a packed two-lane SSE2 loop that round exactly like it.
+#include "voice/ScaleBlock.h"
+
+#include <cstdint>
+
+#include "voice/CpuFeatures.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void ScaleBlock(double* destination, const double* source, double gain, int count, bool overwrite) {
+    if (GetCpuFlags() & CpuSSE2)
+        ScaleBlockPacked(destination, source, gain, count, overwrite);
+    else
+        ScaleBlockScalar(destination, source, gain, count, overwrite);
+}
+
+void ScaleBlockScalar(double* destination, const double* source, double gain, int count, bool overwrite) {
+    if (overwrite) {
+        for (int i = 0; i < count; ++i) destination[i] = source[i] * gain;
+    } else {
+        for (int i = 0; i < count; ++i) destination[i] = destination[i] + source[i] * gain;
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+constexpr int kDoublesPerPass = 8;
+
+bool IsAligned16(const void* pointer) { return (reinterpret_cast<std::uintptr_t>(pointer) & 15u) == 0; }
+
+// One pass: four pairs, each a separately rounded multiply (and add), so the lanes match the scalar loop.
+// Load and Store are the aligned or unaligned forms of the packed moves.
+template <__m128d (*Load)(const double*), void (*Store)(double*, __m128d)>
+int ScalePasses(double* destination, const double* source, __m128d gain, int count, bool overwrite) {
+    const int whole = count - count % kDoublesPerPass;
+    if (overwrite) {
+        for (int i = 0; i < whole; i += kDoublesPerPass)
+            for (int pair = i; pair < i + kDoublesPerPass; pair += 2)
+                Store(destination + pair, _mm_mul_pd(Load(source + pair), gain));
+    } else {
+        for (int i = 0; i < whole; i += kDoublesPerPass)
+            for (int pair = i; pair < i + kDoublesPerPass; pair += 2)
+                Store(destination + pair, _mm_add_pd(Load(destination + pair), _mm_mul_pd(Load(source + pair), gain)));
+    }
+    return whole;
+}
+
+__m128d LoadAligned(const double* at) { return _mm_load_pd(at); }
+void StoreAligned(double* at, __m128d value) { _mm_store_pd(at, value); }
+__m128d LoadUnaligned(const double* at) { return _mm_loadu_pd(at); }
+void StoreUnaligned(double* at, __m128d value) { _mm_storeu_pd(at, value); }
+}  // namespace
+
+void ScaleBlockPacked(double* destination, const double* source, double gain, int count, bool overwrite) {
+    if (count <= 0) return;
+    const __m128d gains = _mm_set1_pd(gain);
+    const int done = IsAligned16(destination) && IsAligned16(source)
+                         ? ScalePasses<LoadAligned, StoreAligned>(destination, source, gains, count, overwrite)
+                         : ScalePasses<LoadUnaligned, StoreUnaligned>(destination, source, gains, count, overwrite);
+    ScaleBlockScalar(destination + done, source + done, gain, count - done, overwrite);
+}
+#else
+// Builds without SSE2 have no packed path; the scalar loop gives the same results.
+void ScaleBlockPacked(double* destination, const double* source, double gain, int count, bool overwrite) {
+    ScaleBlockScalar(destination, source, gain, count, overwrite);
+}
+#endif
