@@ -14,6 +14,11 @@ public:
     // Filters signal in place; pitchMod is null or `count` octave offsets added to the pitch.
     void Render(int count, double* signal, const double* pitchMod);
 
+    // The cutoff (or centre) in Hz of the coefficients last computed, after the [1 Hz, rate/4] clamp.
+    double GetCutoff() const { return cutoff; }
+    double GetBandwidthFactor() const { return bandwidthFactor; }
+    double GetDamping() const { return damping; }
+
 private:
     struct Section {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -29,6 +34,7 @@ private:
     double bandwidthFactor = 1;
     double damping = 0;
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double cutoff = 0;
     Section sections[2];
     bool dirty = true;
     int updateInterval = 4;

@@ -38,6 +38,7 @@ public:
     double GetPitch() const { return pitch; }
     double GetFrequency() const { return frequency; }
     int GetPendingCount() const { return pendingCount; }
+    int GetRingSize() const { return ringSize; }
 
 private:
     int sampleRate;

@@ -20,7 +20,8 @@ public:
     CStepTable(const CStepTable&) = delete;
     CStepTable& operator=(const CStepTable&) = delete;
 
-    // Reads the stored step from the module's "BINARY" resource 109.
+    // Reads the stored step from the module's "BINARY" resource 109. Without a readable header the
+    // step is left empty (0 entries, fields 0); a count beyond the stored bytes is cut to those bytes.
     void LoadFromResource();
 
     CWaveTable* table = nullptr;

@@ -1,0 +1,185 @@
+// Band-limited square: edge corrections read from the shared step, their ring, and frequency modulation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "tests/dsp/SignalAnalysis.h"
+#include "voice/Oscillator.h"
+#include "voice/SharedTables.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+class BandLimitedSquare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (step.table == nullptr || step.table->size == 0) GTEST_SKIP() << "no step table resource bound";
+    }
+
+    std::unique_ptr<COscillator> Make(double frequency) {
+        auto oscillator = std::make_unique<COscillator>(kRate, tables, frequency, COscillator::BandLimited{});
+        oscillator->SetWaveform(COscillator::kSquare);
+        return oscillator;
+    }
+
+    static std::vector<double> Render(COscillator& oscillator, int count, const double* pitchMod = nullptr) {
+        std::vector<double> out(count, -99.0);
+        oscillator.RenderBandLimited(pitchMod, out.data(), count);
+        return out;
+    }
+
+    // The correction of frame k after an edge of height h that happened f samples before its frame.
+    double Correction(double f, int k, double h) const {
+        const double x = step.oversampling * f;
+        const int p = static_cast<int>(x) + k * step.oversampling;
+        const double mu = x - static_cast<int>(x);
+        const double* s = step.table->data;
+        return (1.0 - (s[p] + (s[p + 1] - s[p]) * mu)) * h;
+    }
+
+    const CSharedTables& tables = GetSharedTables();
+    const CStepTable& step = tables.stepTable;
+};
+
+TEST_F(BandLimitedSquare, RingHoldsTwiceTheZeroCrossingsPlusOne) {
+    EXPECT_EQ(Make(1000)->GetRingSize(), 2 * step.zeroCrossings + 1);
+    EXPECT_EQ(COscillator(kRate, tables, 1000).GetRingSize(), 0);
+}
+
+TEST_F(BandLimitedSquare, FreshOscillatorRisesAlongTheStepWithItsOvershoot) {
+    auto oscillator = Make(200);
+    const std::vector<double> out = Render(*oscillator, 200);
+    const double inc = 200.0 / kRate;
+    double phase = 0;
+    int edge = 0;
+    while ((phase += inc) <= 0.5) ++edge;
+    const double f = (phase - 0.5) / inc;
+
+    for (int i = 0; i < edge; ++i) ASSERT_EQ(out[i], -1.0) << "frame " << i;
+    for (int k = 0; k < 64; ++k) {
+        ASSERT_EQ(out[edge + k], 2.0 * (1.0 + Correction(f, k, -1.0)) - 1.0) << "frame " << edge + k;
+    }
+    for (int i = edge + 64; i < 200; ++i) ASSERT_EQ(out[i], 1.0) << "frame " << i;
+    // Sampled one frame apart, the step's overshoot still lifts the output well above +1.
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 1.2);
+}
+
+TEST_F(BandLimitedSquare, EveryEdgeAddsSixtyFourCorrections) {
+    for (double f : {0.0, 0.25, 0.5, 0.999}) {
+        auto oscillator = Make(1.0);  // its own phase stays far from an edge for these frames
+        oscillator->AddStepResidual(f, 1.0);
+        EXPECT_EQ(oscillator->GetPendingCount(), 64) << "f " << f;
+        const std::vector<double> out = Render(*oscillator, 65);
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(out[k], 2.0 * (0.0 + Correction(f, k, 1.0)) - 1.0) << "f " << f;
+        EXPECT_EQ(out[64], -1.0);
+        EXPECT_EQ(oscillator->GetPendingCount(), 0);
+        if (f == 0.0) {
+            EXPECT_EQ(out[0], 2.0 * (1.0 - step.table->data[0]) - 1.0);
+        }
+    }
+}
+
+TEST_F(BandLimitedSquare, CloseEdgesAddIntoTheSameCorrections) {
+    auto oscillator = Make(1.0);
+    oscillator->AddStepResidual(0.3, 1.0);
+    const std::vector<double> before = Render(*oscillator, 10);
+    oscillator->AddStepResidual(0.7, -1.0);
+    EXPECT_EQ(oscillator->GetPendingCount(), 64);
+    const std::vector<double> after = Render(*oscillator, 70);
+    for (int j = 0; j < 10; ++j) ASSERT_EQ(before[j], 2.0 * Correction(0.3, j, 1.0) - 1.0);
+    for (int j = 10; j < 64; ++j) {
+        ASSERT_EQ(after[j - 10], 2.0 * (Correction(0.3, j, 1.0) + Correction(0.7, j - 10, -1.0)) - 1.0) << j;
+    }
+    for (int j = 64; j < 74; ++j) ASSERT_EQ(after[j - 10], 2.0 * Correction(0.7, j - 10, -1.0) - 1.0) << j;
+    EXPECT_EQ(after[64], -1.0);
+}
+
+TEST_F(BandLimitedSquare, CarrierFrequencyFollowsTheModulatorOctaveForOctave) {
+    struct ModulationCase {
+        double modulation, frequency;
+    };
+    for (const ModulationCase& c : {ModulationCase{0, 1000}, ModulationCase{1, 2000}, ModulationCase{-1, 500}}) {
+        auto carrier = Make(1000);
+        const std::vector<double> pitchMod(kRate, c.modulation);
+        const std::vector<double> out = Render(*carrier, kRate, pitchMod.data());
+        EXPECT_NEAR(dsptest::ZeroCrossingFrequency(out, kRate), c.frequency, 0.1) << "mod " << c.modulation;
+    }
+    // Pushed above a quarter of the rate it steps the phase by exactly 0.25 per frame.
+    auto carrier = Make(1000);
+    const std::vector<double> pitchMod(4 * 1000 + 1, 10.0);
+    Render(*carrier, static_cast<int>(pitchMod.size()), pitchMod.data());
+    EXPECT_EQ(carrier->GetPhase(), 0.25);
+}
+
+TEST_F(BandLimitedSquare, ModulationIsReadEveryFourthFrameAndMayShareTheOutput) {
+    const int count = 4000;
+    std::vector<double> sparse(count), held(count);
+    for (int i = 0; i < count; ++i) {
+        const double atUpdate = (i / 4) % 50 < 25 ? 0.9 : -0.9;
+        sparse[i] = i % 4 == 0 ? atUpdate : 5.0;
+        held[i] = atUpdate;
+    }
+    auto separate = Make(1175);
+    auto inPlace = Make(1175);
+    const std::vector<double> expected = Render(*separate, count, sparse.data());
+    inPlace->RenderBandLimited(held.data(), held.data(), count);
+    EXPECT_EQ(held, expected);
+}
+
+TEST_F(BandLimitedSquare, CymbalPairStaysBoundedAndFinite) {
+    auto modulator = Make(1047);
+    auto carrier = Make(1481);
+    std::vector<double> buffer(4096);
+    double largest = 0;
+    for (int block = 0; block < 200; ++block) {
+        modulator->RenderBandLimited(nullptr, buffer.data(), static_cast<int>(buffer.size()));
+        carrier->RenderBandLimited(buffer.data(), buffer.data(), static_cast<int>(buffer.size()));
+        for (double v : buffer) {
+            ASSERT_TRUE(std::isfinite(v));
+            largest = std::max(largest, std::fabs(v));
+        }
+        ASSERT_LE(carrier->GetPendingCount(), 64);
+    }
+    EXPECT_GT(largest, 1.0);
+    EXPECT_LT(largest, 3.0);
+}
+
+struct MalformedStep {
+    const char* name;
+    int zeroCrossings, oversampling, entries;
+};
+
+class MalformedStepTable : public ::testing::TestWithParam<MalformedStep> {};
+
+TEST_P(MalformedStepTable, NeverOverrunsTheRing) {
+    const MalformedStep& c = GetParam();
+    CSharedTables tables;
+    delete tables.stepTable.table;
+    tables.stepTable.table = new CWaveTable(c.entries);
+    for (int j = 0; j < c.entries; ++j) tables.stepTable.table->data[j] = static_cast<double>(j) / c.entries;
+    tables.stepTable.zeroCrossings = c.zeroCrossings;
+    tables.stepTable.oversampling = c.oversampling;
+
+    COscillator carrier(kRate, tables, 3000, COscillator::BandLimited{});
+    carrier.SetWaveform(COscillator::kSquare);
+    std::vector<double> pitchMod(8192);
+    for (size_t i = 0; i < pitchMod.size(); ++i) pitchMod[i] = 3.0 * std::sin(i * 0.003);
+    carrier.RenderBandLimited(pitchMod.data(), pitchMod.data(), static_cast<int>(pitchMod.size()));
+    for (double v : pitchMod) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_LE(carrier.GetPendingCount(), carrier.GetRingSize());
+    EXPECT_LE(carrier.GetRingSize(), c.entries + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, MalformedStepTable,
+    ::testing::Values(MalformedStep{"LongerThanItsZeroCrossings", 2, 1, 1000}, MalformedStep{"NoZeroCrossings", 0, 256, 16385},
+                      MalformedStep{"NegativeZeroCrossings", -5, 256, 16385}, MalformedStep{"NoOversampling", 32, 0, 16385},
+                      MalformedStep{"NegativeOversampling", 32, -3, 16385}, MalformedStep{"NoEntries", 32, 256, 0},
+                      MalformedStep{"HugeZeroCrossings", 1 << 30, 256, 100}),
+    [](const ::testing::TestParamInfo<MalformedStep>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Envelope segments, their lengths in samples, retriggers and repeats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "voice/Envelope.h"
+
+namespace {
+
+double RenderOne(CEnvelope& envelope) {
+    double sample = -99;
+    envelope.Render(1, &sample);
+    return sample;
+}
+
+std::vector<double> RenderSamples(CEnvelope& envelope, int count) {
+    std::vector<double> out(count, -99.0);
+    envelope.Render(count, out.data());
+    return out;
+}
+
+// Renders one sample at a time while the envelope is in `state`; the number of samples it stayed there.
+int SamplesIn(CEnvelope& envelope, int state, int limit = 1000000) {
+    int samples = 0;
+    while (envelope.GetState() == state && samples < limit) {
+        RenderOne(envelope);
+        ++samples;
+    }
+    return samples;
+}
+
+TEST(Envelope, ZeroTimeSegmentsLastOneSampleAtTheirEndLevel) {
+    CEnvelope envelope;
+    envelope.Init(44100, 0, 0, 0, 0);
+    envelope.Trigger();
+    const std::vector<double> out = RenderSamples(envelope, 4);
+    EXPECT_EQ(out[0], 1.0);
+    EXPECT_EQ(out[1], 0.0);
+    EXPECT_EQ(out[2], 0.0);
+    EXPECT_TRUE(envelope.IsIdle());
+
+    // A straight decay of time 0 after a real attack: one sample of exactly 0, then Idle.
+    envelope.Init(1024, 0.25, 0, 0, 0);
+    envelope.Trigger();
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Attack), 256);
+    EXPECT_EQ(envelope.GetState(), CEnvelope::Decay);
+    EXPECT_EQ(RenderOne(envelope), 0.0);
+    EXPECT_TRUE(envelope.IsIdle());
+}
+
+TEST(Envelope, IdleRendersSilenceAndStaysIdle) {
+    CEnvelope envelope;
+    envelope.Init(44100, 0.01, 0.01, 0, 0);
+    for (double v : RenderSamples(envelope, 64)) ASSERT_EQ(v, 0.0);
+    EXPECT_TRUE(envelope.IsIdle());
+}
+
+struct SegmentCase {
+    const char* name;
+    int initRate;  // rate given to Init; SetSampleRate switches to `rate` when they differ
+    int rate;
+    double delay, attack, hold, decay;
+    double attackCurve, decayCurve;
+    int delaySamples, attackSamples, holdSamples, decaySamples;
+};
+
+class EnvelopeSegments : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(EnvelopeSegments, LastCeilOfTimeTimesRateSamples) {
+    const SegmentCase& c = GetParam();
+    CEnvelope envelope;
+    envelope.Init(c.initRate, c.attack, c.decay, c.attackCurve, c.decayCurve);
+    envelope.SetDelayTime(c.delay);
+    envelope.SetHoldTime(c.hold);
+    if (c.rate != c.initRate) envelope.SetSampleRate(c.rate);
+    envelope.Trigger();
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Delay), c.delaySamples);
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Attack), c.attackSamples);
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Hold), c.holdSamples);
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Decay), c.decaySamples);
+    EXPECT_TRUE(envelope.IsIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, EnvelopeSegments,
+    ::testing::Values(
+        // The tom body envelope at 44.1 kHz with its default decay: 441, 1764 and 13892 samples.
+        SegmentCase{"TomBody", 44100, 44100, 0, 0.01f, 0.04f, 0.5 * 0.17f + 0.23f, 0, -2, 0, 441, 1764, 13892},
+        // The snare's 2 ms delay: 88.2 samples, so 89.
+        SegmentCase{"SnareDelay", 44100, 44100, 0.002f, 0.001f, 0, 0.17f, 0, -4, 89, 45, 0, 7498},
+        SegmentCase{"Curved", 48000, 48000, 0.0031, 0.0123, 0.0207, 0.1111, 3, 2, 149, 591, 994, 5333},
+        SegmentCase{"RateChange", 22050, 48000, 0.0031, 0.0123, 0.0207, 0.1111, 0, 0, 149, 591, 994, 5333}),
+    [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
+
+TEST(Envelope, CurvesBendBetweenFixedEndPoints) {
+    // At 1024 Hz a 0.25 s segment has the exact step 1/256, so sample 128 of it is at phase 0.5.
+    struct CurveCase {
+        double curve;
+        double attackAtHalf, decayAtHalf;
+    };
+    const CurveCase cases[] = {
+        {0, 0.5, 0.5},
+        {-4, 1 / (1 + std::exp(-2.0)), 1 - 1 / (1 + std::exp(-2.0))},
+        {2, 1 / (1 + std::exp(1.0)), 1 - 1 / (1 + std::exp(1.0))},
+    };
+    for (const CurveCase& c : cases) {
+        CEnvelope envelope;
+        envelope.Init(1024, 0.25, 0.25, c.curve, c.curve);
+        envelope.Trigger();
+        const std::vector<double> out = RenderSamples(envelope, 512);
+        EXPECT_NEAR(out[127], c.attackAtHalf, 1e-14) << "curve " << c.curve;
+        EXPECT_NEAR(out[255], 1.0, 1e-14) << "curve " << c.curve;
+        EXPECT_NEAR(out[256 + 127], c.decayAtHalf, 1e-14) << "curve " << c.curve;
+        EXPECT_NEAR(out[511], 0.0, 1e-14) << "curve " << c.curve;
+        EXPECT_TRUE(envelope.IsIdle());
+    }
+}
+
+TEST(Envelope, RetriggerInDecayResumesTheAttackFromTheLevelReached) {
+    CEnvelope envelope;
+    envelope.Init(1024, 0.25, 0.25, 0, 0);
+    envelope.Trigger();
+    RenderSamples(envelope, 256 + 192);
+    ASSERT_EQ(envelope.GetState(), CEnvelope::Decay);
+    envelope.Trigger();
+    EXPECT_EQ(envelope.GetState(), CEnvelope::Attack);
+    EXPECT_EQ(envelope.GetPhase(), 0.25);
+    EXPECT_EQ(RenderOne(envelope), 0.25 + 1.0 / 256);
+}
+
+TEST(Envelope, CurvedRetriggerInDecayContinuesWithoutAJump) {
+    CEnvelope envelope;
+    envelope.Init(44100, 0.01, 0.2, 2, -4);
+    envelope.Trigger();
+    const std::vector<double> out = RenderSamples(envelope, 441 + 3000);
+    const double level = out.back();
+    ASSERT_EQ(envelope.GetState(), CEnvelope::Decay);
+    envelope.Trigger();
+    const double attackNorm = 1 / (1 - std::exp(2.0));
+    EXPECT_NEAR((1 - std::exp(envelope.GetPhase() * 2)) * attackNorm, level, 1e-12);
+    const double next = RenderOne(envelope);
+    EXPECT_GT(next, level);
+    EXPECT_LT(next - level, 0.01);
+}
+
+TEST(Envelope, RetriggerInHoldEndsTheAttackOnTheNextSample) {
+    for (double curve : {0.0, 3.0, -3.0}) {
+        CEnvelope envelope;
+        envelope.Init(1000, 0.01, 0.01, curve, 0);
+        envelope.SetHoldTime(0.01);
+        envelope.Trigger();
+        RenderSamples(envelope, 15);
+        ASSERT_EQ(envelope.GetState(), CEnvelope::Hold);
+        envelope.Trigger();
+        const double next = RenderOne(envelope);
+        if (curve == 0) {
+            EXPECT_EQ(next, 1.0);
+        } else {
+            EXPECT_NEAR(next, 1.0, 1e-15) << "curve " << curve;
+        }
+        EXPECT_EQ(envelope.GetState(), CEnvelope::Hold) << "curve " << curve;
+    }
+}
+
+TEST(Envelope, DelayTakesOverTheConvertedPhaseThenAttacksFromZero) {
+    CEnvelope envelope;
+    envelope.Init(1024, 0.25, 0.25, 0, 0);
+    envelope.SetDelayTime(0.25);
+    envelope.Trigger();
+    const std::vector<double> first = RenderSamples(envelope, 256 + 1);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(first[i], 0.0);
+    EXPECT_EQ(first[256], 1.0 / 256);
+
+    RenderSamples(envelope, 255 + 192);  // rest of the attack, then decay down to 0.25
+    ASSERT_EQ(envelope.GetState(), CEnvelope::Decay);
+    envelope.Trigger();
+    EXPECT_EQ(envelope.GetState(), CEnvelope::Delay);
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Delay), 192);
+    EXPECT_EQ(RenderOne(envelope), 1.0 / 256);
+}
+
+TEST(Envelope, RepeatsRunExtraAttackDecayCyclesThenIdle) {
+    CEnvelope envelope;
+    envelope.Init(1000, 0.005, 0.005, 0, 0);
+    envelope.SetRepeatCount(3);
+    for (int hit = 0; hit < 2; ++hit) {
+        envelope.Trigger();
+        int attacks = 0, peaks = 0, samples = 0;
+        int previous = CEnvelope::Idle;
+        while (!envelope.IsIdle() && samples < 1000) {
+            if (envelope.GetState() == CEnvelope::Attack && previous != CEnvelope::Attack) ++attacks;
+            previous = envelope.GetState();
+            if (RenderOne(envelope) == 1.0) ++peaks;
+            ++samples;
+        }
+        EXPECT_EQ(attacks, 4) << "hit " << hit;
+        EXPECT_EQ(peaks, 4) << "hit " << hit;
+        EXPECT_EQ(samples, 40) << "hit " << hit;
+    }
+}
+
+TEST(Envelope, DecayTimeChangeMidDecayChangesOnlyTheRate) {
+    CEnvelope envelope;
+    envelope.Init(1024, 0, 0.25, 0, 0);
+    envelope.Trigger();
+    const std::vector<double> out = RenderSamples(envelope, 1 + 64);
+    ASSERT_EQ(out.back(), 0.75);
+    envelope.SetDecayTime(0.5);
+    EXPECT_EQ(envelope.GetState(), CEnvelope::Decay);
+    EXPECT_EQ(RenderOne(envelope), 1.0 - (0.25 + 1.0 / 512));
+    EXPECT_EQ(SamplesIn(envelope, CEnvelope::Decay), 383);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Sine / second-table morphing oscillator: pitch from frequency, table reads, phase stepping and wrapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/dsp/SignalAnalysis.h"
+#include "voice/Oscillator.h"
+#include "voice/SharedTables.h"
+
+namespace {
+
+class MorphOscillator : public ::testing::Test {
+protected:
+    std::vector<double> Render(COscillator& oscillator, int count, const double* pitchMod = nullptr,
+                               const double* morphMod = nullptr, double morph = 0.0) {
+        std::vector<double> out(count, -99.0);
+        oscillator.RenderMorph(pitchMod, out.data(), count, tables.triangleTable, morphMod, morph);
+        return out;
+    }
+    double Sine(double p) const { return LookupWave(tables.sineTable, p); }
+
+    const CSharedTables& tables = GetSharedTables();
+};
+
+TEST_F(MorphOscillator, PitchUsesTheSinglePrecisionReciprocalOfLnTwo) {
+    const double invLog2 = 1.44269502162933350;
+    ASSERT_EQ(static_cast<double>(1.0f / static_cast<float>(std::log(2.0))), invLog2);
+    COscillator oscillator(44100, tables, 1000.0);
+    EXPECT_EQ(oscillator.GetPitch(), (std::log(1000.0) - std::log(440.0)) * invLog2 + 5);
+    EXPECT_EQ(oscillator.GetFrequency(), 1000.0);
+    oscillator.SetFrequency(140.0);
+    EXPECT_EQ(oscillator.GetPitch(), (std::log(140.0) - std::log(440.0)) * invLog2 + 5);
+    EXPECT_EQ(COscillator(44100, tables, 440.0).GetPitch(), 5.0);
+}
+
+TEST_F(MorphOscillator, MorphZeroWithoutModulationIsTheInterpolatedSine) {
+    COscillator oscillator(44100, tables, 1000.0);
+    const std::vector<double> out = Render(oscillator, 44100);
+    const double inc = 440.0 * std::pow(2.0, oscillator.GetPitch() - 5.0) / 44100;
+    double phase = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(out[i], Sine(phase)) << "sample " << i;
+        phase += inc;
+        if (phase >= 1.0) phase -= 1.0;
+    }
+    EXPECT_EQ(oscillator.GetPhase(), phase);
+    EXPECT_NEAR(dsptest::ZeroCrossingFrequency(out, 44100), 1000.0, 0.05);
+}
+
+TEST_F(MorphOscillator, MorphCrossfadesIntoTheSecondTable) {
+    struct MorphCase {
+        double morph, morphModValue;
+        bool useMorphMod;
+        double triangleWeight;
+    };
+    const MorphCase cases[] = {
+        {1.0, 0, false, 1.0}, {0.5, 2.0, true, 1.0}, {0.5, 0.0, true, 0.0}, {0.25, 0, false, 0.25},
+    };
+    for (const MorphCase& c : cases) {
+        COscillator oscillator(48000, tables, 333.0);
+        const std::vector<double> morphMod(480, c.morphModValue);
+        const std::vector<double> out = Render(oscillator, 480, nullptr, c.useMorphMod ? morphMod.data() : nullptr,
+                                               c.morph);
+        const double inc = 440.0 * std::pow(2.0, oscillator.GetPitch() - 5.0) / 48000;
+        double phase = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double m = c.triangleWeight;
+            const double expected = LookupWave(tables.triangleTable, phase) * m + Sine(phase) * (1.0 - m);
+            ASSERT_EQ(out[i], expected) << "morph " << c.morph << " sample " << i;
+            phase += inc;
+            if (phase >= 1.0) phase -= 1.0;
+        }
+    }
+}
+
+TEST_F(MorphOscillator, PhaseWrapsWithOneSubtractionPerSample) {
+    // 440 Hz at 352 Hz sampling steps the phase by exactly 1.25 per sample.
+    COscillator oscillator(352, tables, 440.0);
+    const std::vector<double> out = Render(oscillator, 4);
+    EXPECT_EQ(out, (std::vector<double>{Sine(0.0), Sine(0.25), Sine(0.5), Sine(0.75)}));
+    EXPECT_EQ(oscillator.GetPhase(), 1.0);
+    const std::vector<double> next = Render(oscillator, 2);
+    EXPECT_EQ(next[0], Sine(0.0));
+    EXPECT_EQ(next[1], Sine(0.25));
+    EXPECT_EQ(oscillator.GetPhase(), 1.5);
+}
+
+TEST_F(MorphOscillator, PitchModulationSetsTheStepAfterEachSample) {
+    // 440 Hz at 1760 Hz sampling: a base step of exactly 0.25, and 2^mod times that under modulation.
+    COscillator oscillator(1760, tables, 440.0);
+    Render(oscillator, 1);
+    ASSERT_EQ(oscillator.GetPhase(), 0.25);
+    const std::vector<double> pitchMod = {1.0, 0.0, -1.0, 2.0};
+    const std::vector<double> out = Render(oscillator, 4, pitchMod.data());
+    EXPECT_EQ(out, (std::vector<double>{Sine(0.25), Sine(0.75), Sine(0.0), Sine(0.125)}));
+    EXPECT_EQ(oscillator.GetPhase(), 0.125);
+}
+
+}  // namespace

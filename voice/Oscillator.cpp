@@ -1,0 +1,151 @@
+// Table oscillator: sine/second-table morph, and a square whose edges are band-limited by the shared step.
+#include "voice/Oscillator.h"
+
+#include <cmath>
+
+#include "voice/SharedTables.h"
+
+namespace {
+
+// 1 / ln 2 as the oscillators hold it: ln 2 and its reciprocal taken in single precision, then widened.
+double SinglePrecisionInvLog2() { return static_cast<double>(1.0f / static_cast<float>(std::log(2))); }
+
+// The table position of a phase: its fractional part; a phase that is not a number reads position 0.
+inline double TablePosition(double phase) {
+    if (phase >= 0.0 && phase < 1.0) return phase;
+    const double p = phase - std::floor(phase);
+    return (p >= 0.0 && p < 1.0) ? p : 0.0;
+}
+
+// 2 * zeroCrossings + 1 corrections; never more than the step has entries, whatever its header says.
+int RingSizeFor(const CStepTable& step) {
+    const long long entries = step.table != nullptr ? step.table->size : 0;
+    const long long wanted = step.zeroCrossings > 0 ? 2LL * step.zeroCrossings + 1 : 1;
+    return static_cast<int>(wanted < entries + 1 ? wanted : entries + 1);
+}
+
+}  // namespace
+
+COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequency)
+    : sampleRate(rate),
+      frequency(baseFrequency),
+      logOf440(std::log(440.0)),
+      invLog2(SinglePrecisionInvLog2()),
+      sineTable(&tables.sineTable) {
+    pitch = (std::log(baseFrequency) - logOf440) * invLog2 + 5;
+}
+
+COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequency, BandLimited)
+    : COscillator(rate, tables, baseFrequency) {
+    stepSource = &tables.stepTable;
+    ringSize = RingSizeFor(tables.stepTable);
+    ring.assign(static_cast<size_t>(ringSize), 0.0);
+}
+
+void COscillator::SetFrequency(double f) {
+    frequency = f;
+    pitch = (std::log(f) - logOf440) * invLog2 + 5;
+}
+
+void COscillator::SetPitchAndFrequency(double newPitch, double newFrequency) {
+    pitch = newPitch;
+    frequency = newFrequency;
+}
+
+void COscillator::SetSampleRate(int rate) { sampleRate = rate; }
+
+void COscillator::SetWaveform(int w) {
+    if (waveform != w) {
+        waveform = w;
+        phase = 0;
+    }
+}
+
+void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
+                              const double* morphMod, double morph) {
+    const CWaveTable& sine = *sineTable;
+    double inc = 440.0 * std::pow(2.0, pitch - 5.0) / sampleRate;
+    double ph = phase;
+    for (int i = 0; i < count; ++i) {
+        const double m = morphMod != nullptr ? morphMod[i] * morph : morph;
+        const double p = TablePosition(ph);
+        const double s = LookupWave(sine, p);
+        const double v = LookupWave(table, p);
+        out[i] = v * m + s * (1.0 - m);
+        // The modulation of sample i sets the step taken after it.
+        if (pitchMod != nullptr) inc = 440.0 * std::pow(2.0, pitchMod[i] + pitch - 5.0) / sampleRate;
+        ph = ph + inc;
+        if (ph >= 1.0) ph -= 1.0;
+    }
+    phase = ph;
+}
+
+void COscillator::RenderBandLimited(const double* pitchMod, double* out, int count) {
+    const double maxFrequency = sampleRate * 0.25;
+    double inc = frequency / sampleRate;
+    int countdown = 0;
+    double ph = phase;
+    double pulse = pulseState;
+    for (int i = 0; i < count; ++i) {
+        if (pitchMod != nullptr) {
+            // pitchMod[i] is read before out[i] is written, so out may be the modulation buffer.
+            if (countdown == 0) {
+                double f = 440.0 * std::pow(2.0, pitchMod[i] + pitch - 5.0);
+                if (f < 1.0) f = 1.0;
+                if (f > maxFrequency) f = maxFrequency;
+                inc = f / sampleRate;
+                countdown = updateInterval;
+            }
+            --countdown;
+        }
+
+        ph += inc;
+        if (ph >= 1.0) {
+            ph -= 1.0;
+            AddStepResidual(ph / inc, 1.0);
+            pulse = 0.0;
+        }
+        if (pulse == 0.0 && ph > 0.5) {
+            AddStepResidual((ph - 0.5) / inc, -1.0);
+            pulse = 1.0;
+        }
+
+        double v = pulse;
+        if (pendingCount > 0) {
+            v += ring[readIndex];
+            --pendingCount;
+            if (++readIndex == ringSize) readIndex = 0;
+        }
+        out[i] = 2.0 * v - 1.0;
+    }
+    phase = ph;
+    pulseState = pulse;
+}
+
+void COscillator::AddStepResidual(double f, double h) {
+    if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return;
+    const double* S = stepSource->table->data;
+    const long long last = static_cast<long long>(stepSource->table->size) - 1;
+    const int O = stepSource->oversampling;
+    if (O < 1) return;
+    const double x = O * f;
+    // An edge at or beyond the end of the step has nothing left to correct.
+    if (!(x >= 0.0 && x < static_cast<double>(last))) return;
+    long long p = static_cast<long long>(x);
+    const double mu = x - static_cast<double>(p);
+
+    // Corrections still pending for coming frames take this edge's share on top.
+    int w = readIndex;
+    for (int k = 0; k < pendingCount && p < last; ++k) {
+        ring[w] += (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
+        if (++w == ringSize) w = 0;
+        p += O;
+    }
+    // The frames after them start with this edge's correction alone; the ring bounds them.
+    while (p < last && pendingCount < ringSize) {
+        ring[w] = (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
+        ++pendingCount;
+        if (++w == ringSize) w = 0;
+        p += O;
+    }
+}
