@@ -15,12 +15,8 @@ StepDesign ShippedDesign() {
     StepDesign design;
     design.zeroCrossings = 32;
     design.oversampling = 256;
-    design.window = StepWindow::Blackman;
-    design.periodicWindow = false;
     design.cutoff = 1.0;
     design.magnitudeFloor = 1e-9;
-    design.addFloor = true;
-    design.sumIncludesCurrent = true;
     return design;
 }
 
