@@ -169,8 +169,9 @@ TEST(PngDecoder, ZeroSizedPicturesDecodeEmpty) {
 }
 
 TEST(PngDecoder, UndoesEveryRowFilter) {
-    const int width = 7;
-    const int height = 5;
+    // Large enough that the noise hits Paeth's ties (|p - b| = |p - c| < |p - a|) many times.
+    const int width = 31;
+    const int height = 9;
     for (int bytesPerPixel : {3, 4}) {
         Header header = RgbHeader(width, height);
         header.colorType = bytesPerPixel == 4 ? 6 : 2;
