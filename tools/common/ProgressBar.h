@@ -1,0 +1,33 @@
+// A one-line progress bar on stderr for long renders; silent when stderr is not a terminal.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Shown only for renders of more than this much audio, so short renders stay quiet.
+constexpr double kProgressMinSeconds = 5.0;
+
+bool StderrIsTerminal();
+// True when stderr is a terminal and the audio to render (all passes together) is long enough to wait for.
+bool ProgressWanted(int64_t frames, int sampleRate);
+
+class CProgressBar {
+public:
+    CProgressBar(std::FILE* out, int64_t total, bool enabled);
+    ~CProgressBar();
+    CProgressBar(const CProgressBar&) = delete;
+    CProgressBar& operator=(const CProgressBar&) = delete;
+
+    void Advance(int64_t units);
+    // Erases the bar, leaving the line as it was.
+    void Finish();
+
+private:
+    void Draw(int percent);
+
+    std::FILE* out;
+    int64_t total;
+    int64_t done = 0;
+    int shownPercent = -1;
+    bool enabled;
+};
