@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "drumkit/KitParameters.h"
+#include "machine/ControlEvent.h"
 #include "machine/Machine.h"
 
 class CDrumKitInfo;
@@ -33,8 +34,18 @@ public:
     CDrumKitVoice* Voice(int index) { return index >= 0 && index < kKitVoiceCount ? voices[index] : nullptr; }
     CDrumKitGUI* Editor() { return editor; }
     CDrumKitInfo* Info() { return info; }
+    // The white noise of the block last rendered, shared by every voice.
+    const double* NoiseBlock() const { return noise; }
 
 private:
+    enum PortIndex { kControlIn = 0, kLineOut = 1 };
+
+    // Stores a value and queues it to the voice that owns the parameter.
+    void StoreParameter(int index, double value);
+    void RouteInputEvent(const CControlEvent& event);
+    int FrameInBlock(int time) const;
+    void MixVoices(double* left, double* right);
+
     int32_t sampleRate;
     int32_t blockSize;
     double parameterValues[kParameterCount];

@@ -15,6 +15,8 @@ public:
     // Null while the build carries no editor pictures.
     CPicture* Background() { return background; }
     CPicture* KnobStrip() { return knobStrip; }
+    // The editor background's size in pixels; false while there is no background picture.
+    bool GetBackgroundSize(int* width, int* height) const;
 
 private:
     CPicture* background = nullptr;

@@ -1,0 +1,240 @@
+// The drum machine: event routing to the voices, the shared noise block, the level and balance mix.
+#include "drumkit/DrumKit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "drumkit/DrumKitInfo.h"
+#include "drumkit/EditorSeam.h"
+#include "machine/AlignedMemory.h"
+#include "machine/Host.h"
+#include "machine/Port.h"
+#include "voices/BassDrum.h"
+#include "voices/Clap.h"
+#include "voices/CrashCymbal.h"
+#include "voices/HiHatClosed.h"
+#include "voices/HiHatOpen.h"
+#include "voices/RideCymbal.h"
+#include "voices/RimShot.h"
+#include "voices/SnareDrum.h"
+#include "voices/TomDrum.h"
+
+namespace {
+
+const int kControlInKind = PortControl | PortInput;
+const int kLineOutKind = PortAudio | PortOutput | PortStereo;
+
+// Text buffers of the parameter queries hold 64 bytes; a display never writes more.
+const int kTextCapacity = 64;
+
+// Level: -64 dB of amplitude at the bottom of the range, exactly silent at 0.
+const double kLevelDecibelRange = 32;
+
+// White noise from a 15-bit linear congruential generator. Its state belongs to the rendering thread, so all
+// kits rendered on one thread draw one sequence; it starts at 1 on every thread and is never reseeded.
+thread_local uint32_t noiseState = 1;
+
+void FillWhiteNoise(double* noise, int count) {
+    uint32_t state = noiseState;
+    for (int i = 0; i < count; ++i) {
+        state = state * 214013u + 2531011u;
+        const int r = static_cast<int>((state >> 16) & 0x7FFF);
+        noise[i] = (r / 32767.0 - 0.5) * 2.0;
+    }
+    noiseState = state;
+}
+
+// The value a parameter has on the sound. Every mapping of a value to a sound is made for 0..1; a host may
+// store anything finite, but beyond that range pitches, levels and the snappy gain would leave the range the
+// voices can render (a logarithm of a negative frequency, a gain of 10^300), so the voices and the mix see the
+// value limited to 0..1. Inside the range this is the value itself.
+double SoundValue(double value) {
+    if (value < 0) return 0;
+    if (value > 1) return 1;
+    return value;
+}
+
+double LevelGain(double level) {
+    return level <= 0 ? 0 : std::pow(10.0, (1 - level) * kLevelDecibelRange * -0.1);
+}
+
+}  // namespace
+
+CDrumKit::CDrumKit(CHost* host, CDrumKitInfo* info) : CMachine(host) {
+    editor = nullptr;
+    sampleRate = host->GetSampleRate();
+    blockSize = host->GetBlockSize();
+    noise = AllocateAlignedDoubles(blockSize);
+    this->info = info;
+
+    ports = new CPort*[2];
+    ports[kControlIn] = new CPort(host, this, kControlInKind, "Control In");
+    ports[kLineOut] = new CPort(host, this, kLineOutKind, "Line Out");
+    portCount = 2;
+
+    voiceCount = kKitVoiceCount;
+    voices[0] = new CBassDrum(sampleRate, blockSize);
+    voices[1] = new CSnareDrum(sampleRate, blockSize);
+    voices[2] = new CTomDrum(sampleRate, blockSize, CTomDrum::LowTom);
+    voices[3] = new CTomDrum(sampleRate, blockSize, CTomDrum::MidTom);
+    voices[4] = new CTomDrum(sampleRate, blockSize, CTomDrum::HighTom);
+    voices[5] = new CRimShot(sampleRate, blockSize);
+    voices[6] = new CClap(sampleRate, blockSize);
+    voices[7] = new CHiHatClosed(sampleRate, blockSize);
+    voices[8] = new CHiHatOpen(sampleRate, blockSize);
+    voices[9] = new CCrashCymbal(sampleRate, blockSize);
+    voices[10] = new CRideCymbal(sampleRate, blockSize);
+
+    // Every voice hears its defaults on frame 0 of the first block, before it renders anything.
+    parameterCount = kParameterCount;
+    for (int i = 0; i < kParameterCount; ++i) StoreParameter(i, kParameterDefault[i]);
+}
+
+CDrumKit::~CDrumKit() {
+    for (CDrumKitVoice* voice : voices) delete voice;
+    delete ports[kControlIn];
+    delete ports[kLineOut];
+    delete[] ports;
+    ports = nullptr;
+    portCount = 0;
+    FreeAlignedDoubles(noise);
+    if (editor != nullptr) DestroyDrumKitEditor(editor);
+}
+
+void CDrumKit::Work() {
+    CControlEvent event;
+    CControlBuffer* input = ports[kControlIn]->Control();
+    while (input->PopEvent(&event)) RouteInputEvent(event);
+
+    // A block longer than the output buffers can only come from a driver that changed the block size without
+    // resizing the ports. Rather than write past them, such a block is silence: the buffers are cleared and
+    // nothing is rendered; the events routed above wait in the voices' queues for the next block that fits.
+    CAudioBuffer* output = ports[kLineOut]->Audio();
+    if (output->Frames() < blockSize) {
+        output->Clear();
+        return;
+    }
+
+    double* left = output->Channel(0);
+    double* right = output->Channel(1);
+    for (int i = 0; i < blockSize; ++i) {
+        left[i] = 0.0;
+        right[i] = 0.0;
+    }
+    FillWhiteNoise(noise, blockSize);
+    MixVoices(left, right);
+}
+
+void CDrumKit::RouteInputEvent(const CControlEvent& event) {
+    switch (event.kind) {
+        case EventNoteOn: {
+            CControlEvent routed = event;
+            routed.time = FrameInBlock(event.time);
+            voices[(event.index & 0xFF) % kKitVoiceCount]->EventQueue()->PushEvent(&routed);
+            break;
+        }
+        case EventTrigger:
+            if (event.index >= 0 && event.index < voiceCount) {
+                CControlEvent routed = event;
+                routed.time = FrameInBlock(event.time);
+                voices[event.index]->EventQueue()->PushEvent(&routed);
+            }
+            break;
+        case EventParameter:
+            SetParameterAutomated(event.index, event.value);
+            break;
+        default:
+            break;
+    }
+}
+
+// The host may hand over any frame offset; a note is played on the block's nearest frame instead.
+int CDrumKit::FrameInBlock(int time) const {
+    if (time < 0 || blockSize <= 0) return 0;
+    if (time >= blockSize) return blockSize - 1;
+    return time;
+}
+
+void CDrumKit::MixVoices(double* left, double* right) {
+    for (int i = 0; i < kKitVoiceCount; ++i) {
+        const double level = SoundValue(parameterValues[kVoiceLevelIndex[i]]);
+        const double balance = SoundValue(parameterValues[kVoiceLevelIndex[i] + 1]);
+        const double g = LevelGain(level);
+        const double targetGainLeft = (1 - balance) * (g * 2);
+        const double targetGainRight = balance * (g * 2);
+        voices[i]->Process(left, right, noise, targetGainLeft, targetGainRight);
+    }
+}
+
+// A rate of 0 or below would give the envelopes and filters infinite steps; such a call is ignored.
+void CDrumKit::SetSampleRate(int hertz) {
+    if (hertz <= 0) return;
+    for (CDrumKitVoice* voice : voices) voice->SetSampleRate(hertz);
+    sampleRate = hertz;
+}
+
+void CDrumKit::SetBlockSize(int frames) {
+    if (frames < 0) frames = 0;
+    for (CDrumKitVoice* voice : voices) voice->ReallocateScratch(frames);
+    FreeAlignedDoubles(noise);
+    noise = AllocateAlignedDoubles(frames);
+    blockSize = frames;
+}
+
+bool CDrumKit::GetGUIRect(short* top, short* left, short* right, short* bottom) {
+    int width = 0;
+    int height = 0;
+    if (!info->GetBackgroundSize(&width, &height)) return false;
+    *top = 0;
+    *left = 0;
+    *right = static_cast<short>(width);
+    *bottom = static_cast<short>(height);
+    return true;
+}
+
+WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
+    if (editor != nullptr) DestroyDrumKitEditor(editor);
+    editor = CreateDrumKitEditor(parent, this, info);
+    return DrumKitEditorWindow(editor);
+}
+
+double CDrumKit::GetParameter(int index) {
+    return static_cast<unsigned>(index) < kParameterCount ? parameterValues[index] : 0.0;
+}
+
+// A value that is not a number or infinite is no position of any control; it is ignored and the parameter
+// keeps its value, so nothing that is not finite ever reaches a voice or the mix.
+void CDrumKit::SetParameter(int index, double value) {
+    if (static_cast<unsigned>(index) >= kParameterCount || !std::isfinite(value)) return;
+    StoreParameter(index, value);
+    if (editor != nullptr) MoveDrumKitEditorKnob(editor, index, value);
+}
+
+void CDrumKit::StoreParameter(int index, double value) {
+    parameterValues[index] = value;
+    const int voice = kParameterVoice[index];
+    if (voice == -1) return;
+    CControlEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.kind = EventParameter;
+    event.index = index;
+    event.value = SoundValue(value);
+    event.time = 0;
+    voices[voice]->EventQueue()->PushEvent(&event);
+}
+
+void CDrumKit::GetParameterName(int index, char* text) {
+    std::snprintf(text, kTextCapacity, "%s", static_cast<unsigned>(index) < kParameterCount ? kParameterName[index] : "");
+}
+
+void CDrumKit::ParameterValueToText(int index, double value, char* text) {
+    if (static_cast<unsigned>(index) < kParameterCount)
+        std::snprintf(text, kTextCapacity, "%.0f%%", value * 100);
+    else
+        text[0] = '\0';
+}
+
+void CDrumKit::GetVoiceName(int index, char* text) {
+    std::snprintf(text, kTextCapacity, "%s", static_cast<unsigned>(index) < kKitVoiceCount ? kVoiceName[index] : "");
+}
