@@ -99,6 +99,37 @@ TEST_P(EveryVoice, StaysFiniteAndBoundedUnderAbuse) {
     EXPECT_TRUE(rig.Voice().IsSilent()) << "three seconds outlast every voice's longest sound";
 }
 
+// Pins each voice's sound: energy, sum and time-weighted sum of its first 4096 frames after a hit (rate 44100,
+// block 512, the kit's noise). Windows builds differ from Linux in the last bits of the maths library, so the
+// figures are compared to a tolerance far above that and far below any change in the sound.
+TEST_P(EveryVoice, MatchesItsRecordedRender) {
+    struct Recorded {
+        const char* name;
+        double energy, sum, weightedSum;
+    };
+    const Recorded kRecorded[] = {
+        {"RimShot", 118.79386274249012, 0.90959063099239812, 0.2167843413186894},
+        {"Clap", 379.83133459506428, 3.35389374733982, 3.3820441686716594},
+        {"HiHatClosed", 111.70508771496668, -0.12242642941365756, -0.24750335239625643},
+        {"HiHatOpen", 349.59532367834885, -0.29283676160608274, -0.3040823833617341},
+        {"CrashCymbal", 829.61206051539023, -0.63955996778635871, -0.61615444848141632},
+        {"RideCymbal", 684.03413147326671, -0.459796332915274, -0.43371552979397932},
+    };
+    const VoiceCase& c = GetParam();
+    VoiceRig rig = StartHit(c, kBlock);
+    rig.RenderTo(4096);
+    const Fingerprint print = FingerprintOf(rig.left, 4096);
+    for (const Recorded& r : kRecorded) {
+        if (std::string(r.name) != c.name) continue;
+        const auto tolerance = [](double v) { return 1e-9 * std::max(1.0, std::abs(v)); };
+        EXPECT_NEAR(print.energy, r.energy, tolerance(r.energy));
+        EXPECT_NEAR(print.sum, r.sum, tolerance(r.sum));
+        EXPECT_NEAR(print.weightedSum, r.weightedSum, tolerance(r.weightedSum));
+        return;
+    }
+    FAIL() << "no recorded render for " << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Voices, EveryVoice, ::testing::ValuesIn(AllVoices()),
                          [](const auto& info) { return CaseName(info.param); });
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,18 +85,21 @@ inline double BandEnergyShare(const std::vector<double>& samples, size_t offset,
     return total > 0 ? inBand / total : 0;
 }
 
-// FNV-1a over the bytes of the doubles, to pin a render.
-inline uint64_t Fnv1a(const std::vector<double>& samples, size_t count) {
-    uint64_t hash = 14695981039346656037ull;
+// Three figures that pin a render: its energy, its sum and its sum weighted by position (0 to 1).
+struct Fingerprint {
+    double energy;
+    double sum;
+    double weightedSum;
+};
+
+inline Fingerprint FingerprintOf(const std::vector<double>& samples, size_t count) {
+    Fingerprint print{0, 0, 0};
     for (size_t i = 0; i < count; ++i) {
-        unsigned char bytes[sizeof(double)];
-        std::memcpy(bytes, &samples[i], sizeof(double));
-        for (unsigned char b : bytes) {
-            hash ^= b;
-            hash *= 1099511628211ull;
-        }
+        print.energy += samples[i] * samples[i];
+        print.sum += samples[i];
+        print.weightedSum += samples[i] * (static_cast<double>(i) / count);
     }
-    return hash;
+    return print;
 }
 
 }  // namespace voicetest
