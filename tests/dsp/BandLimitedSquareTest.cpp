@@ -50,22 +50,43 @@ TEST_F(BandLimitedSquare, RingHoldsTwiceTheZeroCrossingsPlusOne) {
     EXPECT_EQ(COscillator(kRate, tables, 1000).GetRingSize(), 0);
 }
 
-TEST_F(BandLimitedSquare, FreshOscillatorRisesAlongTheStepWithItsOvershoot) {
+TEST_F(BandLimitedSquare, FreshOscillatorFollowsTheStepUpAndDown) {
     auto oscillator = Make(200);
-    const std::vector<double> out = Render(*oscillator, 200);
+    const std::vector<double> out = Render(*oscillator, 300);
     const double inc = 200.0 / kRate;
     double phase = 0;
-    int edge = 0;
-    while ((phase += inc) <= 0.5) ++edge;
-    const double f = (phase - 0.5) / inc;
+    int rise = 0;
+    while ((phase += inc) <= 0.5) ++rise;
+    const double riseOffset = (phase - 0.5) / inc;
+    int fall = rise + 1;
+    while ((phase += inc) < 1.0) ++fall;
+    const double fallOffset = (phase - 1.0) / inc;
+    ASSERT_GT(fall - rise, 64);
 
-    for (int i = 0; i < edge; ++i) ASSERT_EQ(out[i], -1.0) << "frame " << i;
+    for (int i = 0; i < rise; ++i) ASSERT_EQ(out[i], -1.0) << "frame " << i;
     for (int k = 0; k < 64; ++k) {
-        ASSERT_EQ(out[edge + k], 2.0 * (1.0 + Correction(f, k, -1.0)) - 1.0) << "frame " << edge + k;
+        ASSERT_EQ(out[rise + k], 2.0 * (1.0 + Correction(riseOffset, k, -1.0)) - 1.0) << "frame " << rise + k;
     }
-    for (int i = edge + 64; i < 200; ++i) ASSERT_EQ(out[i], 1.0) << "frame " << i;
+    for (int i = rise + 64; i < fall; ++i) ASSERT_EQ(out[i], 1.0) << "frame " << i;
+    for (int k = 0; k < 64; ++k) {
+        ASSERT_EQ(out[fall + k], 2.0 * (0.0 + Correction(fallOffset, k, 1.0)) - 1.0) << "frame " << fall + k;
+    }
     // Sampled one frame apart, the step's overshoot still lifts the output well above +1.
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 1.2);
+    EXPECT_LT(*std::min_element(out.begin() + fall, out.end()), -1.2);
+}
+
+TEST_F(BandLimitedSquare, EdgesOnExactPhasesOfOneHalfAndOne) {
+    // 344.53125 Hz steps the phase by exactly 1/128: it lands on 0.5 (still the low half) and on 1.
+    auto oscillator = Make(344.53125);
+    const std::vector<double> out = Render(*oscillator, 200);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], -1.0) << "frame " << i;
+    // Rising edge one whole frame back: its corrections start one step period in, 63 of them.
+    for (int k = 0; k < 63; ++k) ASSERT_EQ(out[64 + k], 2.0 * (1.0 + Correction(1.0, k, -1.0)) - 1.0) << k;
+    // Falling edge exactly on the frame: the first correction is 1 - S[0].
+    EXPECT_EQ(out[127], 2.0 * (1.0 - step.table->data[0]) - 1.0);
+    for (int k = 0; k < 64; ++k) ASSERT_EQ(out[127 + k], 2.0 * Correction(0.0, k, 1.0) - 1.0) << k;
+    EXPECT_EQ(out[191], -1.0);
 }
 
 TEST_F(BandLimitedSquare, EveryEdgeAddsSixtyFourCorrections) {

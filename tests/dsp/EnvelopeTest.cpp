@@ -49,6 +49,25 @@ TEST(Envelope, ZeroTimeSegmentsLastOneSampleAtTheirEndLevel) {
     EXPECT_TRUE(envelope.IsIdle());
 }
 
+TEST(Envelope, StepIsOneOverTimeOverRate) {
+    struct StepCase {
+        double seconds;
+        int rate;
+        double step;
+    };
+    const StepCase cases[] = {{0.002f, 44100, 499.9999762512755 / 44100}, {0.0123, 48000, 1.0 / 0.0123 / 48000}};
+    for (const StepCase& c : cases) {
+        CEnvelope envelope;
+        envelope.Init(c.rate, c.seconds, 0.1, 0, 0);
+        envelope.SetDelayTime(c.seconds);
+        envelope.Trigger();
+        RenderOne(envelope);
+        EXPECT_EQ(envelope.GetPhase(), c.step) << "delay of " << c.seconds << " s";
+        SamplesIn(envelope, CEnvelope::Delay);
+        EXPECT_EQ(RenderOne(envelope), c.step) << "attack of " << c.seconds << " s";
+    }
+}
+
 TEST(Envelope, IdleRendersSilenceAndStaysIdle) {
     CEnvelope envelope;
     envelope.Init(44100, 0.01, 0.01, 0, 0);
@@ -90,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The snare's 2 ms delay: 88.2 samples, so 89.
         SegmentCase{"SnareDelay", 44100, 44100, 0.002f, 0.001f, 0, 0.17f, 0, -4, 89, 45, 0, 7498},
         SegmentCase{"Curved", 48000, 48000, 0.0031, 0.0123, 0.0207, 0.1111, 3, 2, 149, 591, 994, 5333},
+        // Times shorter than a sample still give each segment that is set one sample.
+        SegmentCase{"SubSample", 44100, 44100, 1e-6, 1e-6, 1e-6, 1e-6, 0, 0, 1, 1, 1, 1},
         SegmentCase{"RateChange", 22050, 48000, 0.0031, 0.0123, 0.0207, 0.1111, 0, 0, 149, 591, 994, 5333}),
     [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
