@@ -1,4 +1,5 @@
 # Writes OUTPUT: a C++ table of the module resources listed in ENTRIES ("TYPE ID FILE" each), for native builds.
+string(REPLACE "|" ";" ENTRIES "${ENTRIES}")
 set(body "// Generated from resources/ by cmake/EmbedResources.cmake; do not edit.\n#include \"machine/ModuleResource.h\"\n\nnamespace {\n")
 set(table "")
 set(n 0)

@@ -33,11 +33,14 @@ if(WIN32)
     set_source_files_properties(${CMAKE_BINARY_DIR}/generated/resources.rc PROPERTIES OBJECT_DEPENDS "${resource_files}")
 else()
     set(generated ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.cpp)
+    # The entries travel as one argument: '|' between them, since a ';' would split the command line.
+    string(REPLACE ";" "|" entries_argument "${VORBIX_RESOURCE_ENTRIES}")
     add_custom_command(
         OUTPUT ${generated}
         COMMAND ${CMAKE_COMMAND} -DOUTPUT=${generated} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
-                "-DENTRIES=${VORBIX_RESOURCE_ENTRIES}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
+                "-DENTRIES=${entries_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
         DEPENDS ${resource_files} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
-        COMMENT "Embedding module resources")
+        COMMENT "Embedding module resources"
+        VERBATIM)
     add_library(vorbix_resources OBJECT ${generated})
 endif()
