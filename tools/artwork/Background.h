@@ -1,0 +1,14 @@
+// The editor background: a dark panel with the title strip, eight framed groups and a label under every knob.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace artwork {
+
+class ArtFonts;
+
+// R, G, B rows of the 504 x 392 background.
+std::vector<uint8_t> DrawBackground(const ArtFonts& fonts);
+
+}  // namespace artwork

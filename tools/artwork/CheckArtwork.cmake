@@ -1,0 +1,12 @@
+# Redraws the editor pictures and compares them byte for byte with the committed resources.
+execute_process(COMMAND ${GENERATOR} render ${FONT_DIR} ${OUTPUT_DIR} RESULT_VARIABLE drawn)
+if(NOT drawn EQUAL 0)
+    message(FATAL_ERROR "artwork generator failed: ${drawn}")
+endif()
+foreach(name background.png knob.png)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT_DIR}/${name} ${COMMITTED_DIR}/${name}
+                    RESULT_VARIABLE differs)
+    if(NOT differs EQUAL 0)
+        message(FATAL_ERROR "regenerated ${OUTPUT_DIR}/${name} differs from ${COMMITTED_DIR}/${name}")
+    endif()
+endforeach()
