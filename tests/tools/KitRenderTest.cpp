@@ -1,0 +1,147 @@
+// End to end through the real drum kit: determinism, lengths, parameter names, input events, stems, failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tools/TempFolder.h"
+#include "tools/common/ScriptRenderer.h"
+#include "tools/common/ToolError.h"
+#include "tools/vorbix-render/KitRenderSink.h"
+#include "tools/vorbix-render/RenderJob.h"
+
+namespace {
+struct CKitRender {
+    CStereoCollector output;
+    int automations = 0;
+};
+
+CKitRender RenderThroughKit(const std::string& script, int blockSize, int64_t frames,
+                            const std::vector<std::string>& settings = {}) {
+    CKitRender render;
+    RunOnFreshThread([&] {
+        CKitRenderSink kit(44100, blockSize);
+        std::vector<CParameterSetting> parsed;
+        for (const std::string& text : settings) parsed.push_back(ParseParameterSetting(text));
+        RenderScript(kit, CBlockSchedule(ParseEventScript(script, "test"), blockSize), frames,
+                     ResolveParameterSettings(parsed, kit), render.output);
+        render.automations = kit.Host().Automations();
+    });
+    return render;
+}
+
+bool SameSamples(const std::vector<double>& a, const std::vector<double>& b, std::size_t count) {
+    return a.size() >= count && b.size() >= count && std::memcmp(a.data(), b.data(), count * sizeof(double)) == 0;
+}
+
+CRenderOptions OptionsFor(const std::vector<std::string>& args) { return ParseRenderOptions(args); }
+
+void RunJob(const CRenderOptions& options) {
+    const CEventScript script = LoadRenderScript(options);
+    CRenderJob(options, CBlockSchedule(script, options.blockSize), RenderFrames(options, script)).Run();
+}
+
+// Samples of a 32-bit float stereo WAV written by CWavWriter (58-byte header).
+std::vector<float> FloatSamples(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path);
+    std::vector<float> samples((bytes.size() - 58) / 4);
+    std::memcpy(samples.data(), bytes.data() + 58, samples.size() * 4);
+    return samples;
+}
+
+const char* const kEveryVoice =
+    "0 note 36\n"     // 36 mod 11 = 3: mid tom
+    "0 trigger 0\n"
+    "1000 trigger 1\n"
+    "2000 trigger 2\n"
+    "3000 trigger 4\n"
+    "4000 trigger 5\n"
+    "5000 trigger 6\n"
+    "6000 trigger 7\n"
+    "7000 trigger 8\n"
+    "8000 trigger 9\n"
+    "9000 trigger 10\n"
+    "9500 param 28 0.8\n"
+    "9600 input-param 1 0.5\n";
+}  // namespace
+
+TEST(KitRender, SameScriptTwiceGivesTheSameBytesAndTheDefaultLength) {
+    CTempFolder folder;
+    const std::string script = folder.Write("beat.txt", kEveryVoice);
+    for (const char* name : {"a.wav", "b.wav"}) {
+        RunJob(OptionsFor({"--events", script, "--out", folder.File(name)}));
+    }
+    const std::string a = ReadWholeFile(folder.File("a.wav"));
+    EXPECT_EQ(a, ReadWholeFile(folder.File("b.wav")));
+    EXPECT_EQ(a.size(), 44u + (9600u + 88200u) * 6u);  // the last line's frame plus two seconds, 24-bit stereo
+
+    RunJob(OptionsFor({"--events", script, "--raw-f64", folder.File("a.raw"), "--frames", "3000"}));
+    const CKitRender render = RenderThroughKit(kEveryVoice, 512, 3000);
+    const std::string raw = ReadWholeFile(folder.File("a.raw"));
+    ASSERT_EQ(raw.size(), 3000u * 16u);
+    double firstRight = 0;
+    std::memcpy(&firstRight, raw.data() + 8 * 2 * 999 + 8, 8);
+    EXPECT_EQ(firstRight, render.output.right[999]);
+}
+
+TEST(KitRender, ParameterByNameEqualsParameterByIndex) {
+    const char* script = "0 note 44\n20000 note 44\n";
+    const CKitRender byName = RenderThroughKit(script, 512, 30000, {"BD Decay=0.7"});
+    const CKitRender byIndex = RenderThroughKit(script, 512, 30000, {"4=0.7"});
+    const CKitRender untouched = RenderThroughKit(script, 512, 30000);
+    EXPECT_TRUE(SameSamples(byName.output.left, byIndex.output.left, 30000));
+    EXPECT_FALSE(SameSamples(byName.output.left, untouched.output.left, 30000));
+}
+
+TEST(KitRender, InputParameterAtFrame100TakesEffectAtItsBlockStart) {
+    // Block 64: frame 100 lies in block 1, which starts at frame 64.
+    const CKitRender input = RenderThroughKit("0 trigger 0\n100 input-param 1 0.5\n", 64, 2000);
+    const CKitRender direct = RenderThroughKit("0 trigger 0\n64 param 1 0.5\n", 64, 2000);
+    const CKitRender none = RenderThroughKit("0 trigger 0\n", 64, 2000);
+    EXPECT_TRUE(SameSamples(input.output.left, direct.output.left, 2000));
+    EXPECT_TRUE(SameSamples(input.output.left, none.output.left, 64));
+    EXPECT_FALSE(SameSamples(input.output.left, none.output.left, 128));
+    EXPECT_EQ(input.automations, 1);  // the kit reports the input's change to its host
+    EXPECT_EQ(direct.automations, 0);
+}
+
+TEST(KitRender, StemsAreEachVoiceAloneAndAddUpToTheMix) {
+    CTempFolder folder;
+    const std::string script = folder.Write("beat.txt", kEveryVoice);
+    const std::string stems = folder.File("stems");
+    RunJob(OptionsFor({"--events", script, "--frames", "20000", "--out", folder.File("mix.wav"), "--bits", "32f",
+                       "--stems", stems}));
+    const std::vector<float> mix = FloatSamples(folder.File("mix.wav"));
+    std::vector<double> sum(mix.size(), 0.0);
+    const char* const names[] = {"Bass Drum", "Snare Drum", "Low Tom", "Mid Tom", "High Tom", "Rim Shot",
+                                 "Clap", "Closed Hi Hat", "Open Hi Hat", "Crash Cymbal", "Ride Cymbal"};
+    for (int voice = 0; voice < 11; ++voice) {
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%02d-", voice);
+        const std::string path = stems + "/" + prefix + names[voice] + ".wav";
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        const std::vector<float> stem = FloatSamples(path);
+        ASSERT_EQ(stem.size(), mix.size());
+        double energy = 0;
+        for (std::size_t i = 0; i < stem.size(); ++i) {
+            sum[i] += stem[i];
+            energy += double(stem[i]) * stem[i];
+        }
+        EXPECT_GT(energy, 0.0) << names[voice];
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < mix.size(); ++i) worst = std::max(worst, std::fabs(sum[i] - mix[i]));
+    EXPECT_LT(worst, 1e-5);  // single-precision files; the renders themselves share one noise sequence
+}
+
+TEST(KitRender, FailedRenderLeavesNoFile) {
+    CTempFolder folder;
+    const std::string script = folder.Write("beat.txt", kEveryVoice);
+    const CRenderOptions options =
+        OptionsFor({"--events", script, "--out", folder.File("out.wav"), "--param", "BD Decy=0.7"});
+    EXPECT_THROW(RunJob(options), CToolError);
+    EXPECT_EQ(folder.EntryCount(), 1);  // only the script
+}
