@@ -33,11 +33,12 @@ class DecayLength : public ::testing::TestWithParam<LengthCase> {};
 // A hit lasts attack plus decay; the voice falls silent on the decay's last frame, which is the sound's end.
 TEST_P(DecayLength, VoiceFallsSilentWhenTheDecayEnds) {
     const LengthCase& c = GetParam();
-    VoiceRig rig(c.voice.make(kRate, 1));
+    VoiceRig rig(c.voice.make(kRate, 512));
     rig.Parameter(0, c.voice.decayIndex, c.value);
     rig.Trigger(0);
-    const int64_t frames = rig.RenderUntilSilent(2 * kRate);
-    EXPECT_EQ(frames, SegmentFrames(c.attackSeconds) + SegmentFrames(c.decaySeconds));
+    const int64_t expected = SegmentFrames(c.attackSeconds) + SegmentFrames(c.decaySeconds);
+    const int64_t frames = rig.RenderUntilSilentExactly(2 * kRate, expected - 1000);
+    EXPECT_EQ(frames, expected);
     if (IsHat(c.voice)) {
         // A straight decay ends on exactly 0.
         EXPECT_EQ(rig.left[frames - 1], 0.0);
@@ -77,14 +78,21 @@ TEST_P(DecayChange, SteepensTheDecayInProgress) {
     const ChangeCase& c = GetParam();
     const int64_t attackFrames = SegmentFrames(c.attackSeconds);
     const int64_t changeFrame = attackFrames + c.changeAfter;
-    VoiceRig held(c.voice.make(kRate, 1));
-    VoiceRig changed(c.voice.make(kRate, 1));
+    VoiceRig held(c.voice.make(kRate, 512));
+    VoiceRig changed(c.voice.make(kRate, 512));
     for (VoiceRig* rig : {&held, &changed}) {
         rig->Parameter(0, c.voice.decayIndex, 1.0);
         rig->Trigger(0);
     }
     changed.Parameter(changeFrame, c.voice.decayIndex, 0.0);
-    const int64_t changedEnd = changed.RenderUntilSilent(2 * kRate);
+
+    // From the change on the phase moves at the fast rate: the rest of the decay takes (1 - phase) / step.
+    const double slowStep = 1.0 / c.slowSeconds / kRate;
+    const double fastStep = 1.0 / c.fastSeconds / kRate;
+    const double remaining = std::ceil((1 - c.changeAfter * slowStep) / fastStep);
+    const int64_t predictedEnd = changeFrame + static_cast<int64_t>(remaining);
+    const int64_t changedEnd = changed.RenderUntilSilentExactly(2 * kRate, predictedEnd - 500);
+    EXPECT_NEAR(static_cast<double>(changedEnd), static_cast<double>(predictedEnd), 1.0);
     held.RenderTo(changedEnd);
 
     for (int64_t i = 0; i < changeFrame; ++i) ASSERT_EQ(changed.left[i], held.left[i]) << i;
@@ -94,12 +102,6 @@ TEST_P(DecayChange, SteepensTheDecayInProgress) {
     const double ratio = changed.left[probe] / held.left[probe];
     EXPECT_LT(ratio, 1.0);
     EXPECT_GT(ratio, 0.98);
-
-    // From the change on the phase moves at the fast rate: the rest of the decay takes (1 - phase) / step.
-    const double slowStep = 1.0 / c.slowSeconds / kRate;
-    const double fastStep = 1.0 / c.fastSeconds / kRate;
-    const double remaining = (1 - c.changeAfter * slowStep) / fastStep;
-    EXPECT_NEAR(static_cast<double>(changedEnd - changeFrame), std::ceil(remaining), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(HatsAndCymbals, DecayChange,

@@ -122,8 +122,8 @@ TEST(NoiseBurst, VoiceFallsSilentAtTheEndOfItsLongerEnvelope) {
     };
     const Case cases[] = {{{"RimShot", Make<CRimShot>, -1, 0}, rimFrames}, {{"Clap", Make<CClap>, -1, 0}, clapFrames}};
     for (const Case& c : cases) {
-        VoiceRig exact = StartHit(c.voice, 1);
-        EXPECT_EQ(exact.RenderUntilSilent(kRate), c.frames) << c.voice.name;
+        VoiceRig exact = StartHit(c.voice, 512);
+        EXPECT_EQ(exact.RenderUntilSilentExactly(kRate, c.frames - 500), c.frames) << c.voice.name;
         VoiceRig blocks = StartHit(c.voice, 512);
         EXPECT_EQ(blocks.RenderUntilSilent(kRate), (c.frames + 511) / 512 * 512) << c.voice.name;
     }
@@ -138,9 +138,10 @@ public:
     const CEnvelope& Sweep() const { return sweepEnvelope; }
 };
 
-// One hit runs four sweeps under one swell, both ending at about 160 ms.
+// One hit runs four sweeps under one swell, both ending at about 160 ms. Blocks of 32 frames are short
+// against every sweep segment, so no state change goes unseen.
 TEST(NoiseBurst, ClapRunsFourSweepsPerHit) {
-    auto probe = std::make_unique<ClapProbe>(kRate, 1);
+    auto probe = std::make_unique<ClapProbe>(kRate, 32);
     const ClapProbe& clap = *probe;
     VoiceRig rig(std::move(probe));
     rig.Trigger(0);

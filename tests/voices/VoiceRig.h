@@ -83,6 +83,14 @@ public:
         return Frame();
     }
 
+    // The same to the exact frame: from `fineFrom` on one frame per block (the kit's block-size change),
+    // so long sounds need not be rendered frame by frame from the start.
+    int64_t RenderUntilSilentExactly(int64_t limit, int64_t fineFrom) {
+        while (Frame() + voice->BlockSize() <= fineFrom) RenderBlock();
+        voice->ReallocateScratch(1);
+        return RenderUntilSilent(limit);
+    }
+
     std::vector<double> left;
     std::vector<double> right;
 
