@@ -16,6 +16,7 @@ namespace {
 constexpr int kBackgroundResource = 102;
 constexpr int kKnobStripResource = 121;
 constexpr int kFrameHeight = 38;
+constexpr double kPi = 3.14159265358979323846;
 
 uint32_t BigEndian32(const uint8_t* bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
@@ -72,7 +73,7 @@ double PointerDegrees(const CPicture& strip, int frame) {
         }
     }
     EXPECT_GT(count, 5) << "frame " << frame;
-    return std::atan2(sumX, -sumY) * 180.0 / M_PI;
+    return std::atan2(sumX, -sumY) * 180.0 / kPi;
 }
 
 }  // namespace
