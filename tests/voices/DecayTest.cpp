@@ -24,6 +24,8 @@ struct LengthCase {
     double decaySeconds;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.voice.name << " Decay " << c.value; }
+
 std::string LengthName(const ::testing::TestParamInfo<LengthCase>& info) {
     return std::string(info.param.voice.name) + (info.param.value > 0.5 ? "Decay1" : "Decay0");
 }
@@ -70,6 +72,8 @@ struct ChangeCase {
     double fastSeconds;  // decay time at Decay 0
     int64_t changeAfter;  // decay frames before the change
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.voice.name; }
 
 class DecayChange : public ::testing::TestWithParam<ChangeCase> {};
 

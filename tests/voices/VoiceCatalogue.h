@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ inline const std::vector<VoiceCase>& AllVoices() {
 }
 
 inline std::string CaseName(const VoiceCase& c) { return c.name; }
+inline void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.name; }
 
 // A rig whose voice got the kit's initial Decay value and one hit on frame 0.
 inline VoiceRig StartHit(const VoiceCase& c, int blockSize, int rate = kRate) {
