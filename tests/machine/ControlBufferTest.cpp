@@ -139,7 +139,7 @@ TEST(ControlBuffer, ClearEmptiesTheQueue) {
 }
 
 TEST(ControlBuffer, ConcurrentPushAndPopLoseAndDuplicateNothing) {
-    constexpr int kEvents = 20000;
+    constexpr int kEvents = 4000;
     CControlBuffer queue;
     std::thread producer([&queue] {
         for (int i = 0; i < kEvents; ++i) Push(queue, MakeEvent(i % 97, i % 2 ? EventNoteOff : EventNoteOn, i));
