@@ -137,6 +137,20 @@ TEST(KitRender, StemsAreEachVoiceAloneAndAddUpToTheMix) {
     EXPECT_LT(worst, 1e-5);  // single-precision files; the renders themselves share one noise sequence
 }
 
+TEST(KitRender, MidiFileRendersLikeTheSameEventScript) {
+    CTempFolder folder;
+    // Format 0, 96 ticks per quarter at 120 bpm: tick 96 is 22050 frames. Running status, a velocity-0 off.
+    const std::string track = std::string("\x00\x90\x24\x64\x60\x26\x50\x00\x24\x00\x00\xFF\x2F\x00", 14);
+    const std::string midi = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0E", 22) + track;
+    const std::string midiPath = folder.Write("beat.mid", midi);
+    const std::string scriptPath = folder.Write("beat.txt", "0 note 36 100\n22050 note 38 80\n22050 off 36\n");
+    RunJob(OptionsFor({"--midi", midiPath, "--out", folder.File("midi.wav")}));
+    RunJob(OptionsFor({"--events", scriptPath, "--out", folder.File("script.wav")}));
+    const std::string fromMidi = ReadWholeFile(folder.File("midi.wav"));
+    EXPECT_EQ(fromMidi.size(), 44u + (22050u + 88200u) * 6u);
+    EXPECT_EQ(fromMidi, ReadWholeFile(folder.File("script.wav")));
+}
+
 TEST(KitRender, FailedRenderLeavesNoFile) {
     CTempFolder folder;
     const std::string script = folder.Write("beat.txt", kEveryVoice);

@@ -80,7 +80,7 @@ TEST(RenderOptions, RejectsBadCommandLines) {
         {{"--events", "a", "--out", "b", "--raw-f64", "c"}, "--out and --raw-f64 exclude each other"},
         {{"--events", "a", "--out", "b", "--frames", "1", "--seconds", "1"}, "--frames and --seconds exclude each other"},
         {{"--events", "a", "--out", "b", "--bits", "8"}, "--bits: expected 16, 24 or 32f, not \"8\""},
-        {{"--events", "a", "--raw-f64", "b", "--bits", "16"}, "--bits applies to --out only"},
+        {{"--events", "a", "--raw-f64", "b", "--bits", "16"}, "--bits applies to WAV files (--out, --stems) only"},
         {{"--events", "a", "--out", "b", "--param", "BD Decay"}, "--param \"BD Decay\": expected NAME=VALUE"},
         {{"--events", "a", "--out", "b", "--param", "BD Decay=lots"},
          "--param \"BD Decay=lots\": malformed value \"lots\""},

@@ -59,7 +59,9 @@ void CheckChoices(const CRenderOptions& options, bool formatGiven) {
                                                  : "--out and --raw-f64 exclude each other");
     }
     if (options.frames >= 0 && options.seconds >= 0) throw CToolError("--frames and --seconds exclude each other");
-    if (formatGiven && options.outPath.empty()) throw CToolError("--bits applies to --out only");
+    if (formatGiven && options.outPath.empty() && options.stemsDir.empty()) {
+        throw CToolError("--bits applies to WAV files (--out, --stems) only");
+    }
 }
 }  // namespace
 
@@ -137,7 +139,7 @@ std::string RenderUsage(const std::string& program, const std::vector<CExtraOpti
         "  --param N=V       set a parameter (name or index) before the first block; repeatable\n"
         "  --out FILE.wav    stereo WAV file, 16-bit, 24-bit (default) or 32-bit float samples\n"
         "  --raw-f64 FILE    interleaved little-endian doubles L, R, no header\n"
-        "  --stems DIR       also write each voice alone as DIR/NN-<voice name>.wav\n";
+        "  --stems DIR       also write each voice alone as DIR/NN-<voice name>.wav (--bits applies)\n";
     for (const CExtraOption& extra : extras) {
         std::string left = "  " + extra.name + (extra.argument.empty() ? "" : " " + extra.argument);
         if (left.size() < 20) left.resize(20, ' ');
