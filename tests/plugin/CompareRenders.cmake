@@ -1,0 +1,30 @@
+# Renders one script through the engine (vorbix-render) and through the plug-in's interface (vorbix-host
+# render with double processing) and fails unless both files are byte for byte the same.
+# cmake -DRUNNER=<wine runner or empty> -DRENDER=<vorbix-render> -DHOST=<vorbix-host> -DPLUGIN=<module>
+#       -DWORK=<folder> -DARGS=<render options, ;-separated> -P CompareRenders.cmake
+cmake_minimum_required(VERSION 3.21)
+file(MAKE_DIRECTORY ${WORK})
+foreach(output engine plugin)
+    set(out_${output} ${WORK}/${output}.${FORMAT})
+    file(REMOVE ${out_${output}})
+endforeach()
+if(FORMAT STREQUAL "wav")
+    set(target_option --out)
+else()
+    set(target_option --raw-f64)
+endif()
+execute_process(COMMAND ${RUNNER} ${RENDER} ${ARGS} ${target_option} ${out_engine} RESULT_VARIABLE engine_result)
+execute_process(COMMAND ${RUNNER} ${HOST} render ${PLUGIN} ${ARGS} ${target_option} ${out_plugin}
+                RESULT_VARIABLE plugin_result)
+if(NOT engine_result EQUAL 0 OR NOT plugin_result EQUAL 0)
+    message(FATAL_ERROR "renders failed: vorbix-render ${engine_result}, vorbix-host ${plugin_result}")
+endif()
+file(SIZE ${out_engine} size)
+if(size LESS 1000)
+    message(FATAL_ERROR "the engine render is only ${size} bytes")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${out_engine} ${out_plugin} RESULT_VARIABLE different)
+if(different)
+    message(FATAL_ERROR "the plug-in render differs from the engine render (${out_engine}, ${out_plugin})")
+endif()
+message(STATUS "identical: ${size} bytes")
