@@ -61,13 +61,12 @@ double LevelGain(double level) {
 
 }  // namespace
 
-CDrumKit::CDrumKit(CHost* host, CDrumKitInfo* info) : CMachine(host) {
-    editor = nullptr;
-    sampleRate = host->GetSampleRate();
-    blockSize = host->GetBlockSize();
-    noise = AllocateAlignedDoubles(blockSize);
-    this->info = info;
-
+CDrumKit::CDrumKit(CHost* host, CDrumKitInfo* info)
+    : CMachine(host),
+      sampleRate(host->GetSampleRate()),
+      blockSize(host->GetBlockSize()),
+      noise(AllocateAlignedDoubles(blockSize)),
+      info(info) {
     ports = new CPort*[2];
     ports[kControlIn] = new CPort(host, this, kControlInKind, "Control In");
     ports[kLineOut] = new CPort(host, this, kLineOutKind, "Line Out");

@@ -10,8 +10,4 @@ CDrumKitInfo::~CDrumKitInfo() = default;
 
 CMachine* CDrumKitInfo::CreateMachine() { return new CDrumKit(host, this); }
 
-bool CDrumKitInfo::GetBackgroundSize(int* width, int* height) const {
-    (void)width;
-    (void)height;
-    return false;
-}
+bool CDrumKitInfo::GetBackgroundSize(int*, int*) const { return false; }

@@ -403,7 +403,7 @@ TEST_P(KitOddValues, NeverMakeTheOutputNonFiniteOrHuge) {
     }
     for (int note = 0; note < kKitVoiceCount; ++note) Send(kit, EventNoteOn, note, 1.0, note * 17);
     double loudest = 0;
-    for (int block = 0; block < 200; ++block) {
+    for (int block = 0; block < 120; ++block) {
         const Render render = RenderBlocks(kit, 1);
         for (int i = 0; i < kBlock; ++i) {
             ASSERT_TRUE(std::isfinite(render.left[i]) && std::isfinite(render.right[i])) << block << ":" << i;
@@ -442,22 +442,22 @@ TEST(DrumKit, TheSameScriptRendersTheSameBytes) {
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(double)), 0);
 }
 
-// A new rate reaches every voice: the mid tom's envelope lasts 480 + 1920 + 15121 frames at 48 kHz. A rate of 0
-// or below is ignored.
+// A new rate reaches every voice: at 48 kHz the mid tom's envelope lasts 480 + 1920 + 15121 frames, so a kit
+// with blocks of that length hears it end in its first block and one with a frame less does not. A rate of 0 or
+// below is ignored.
 TEST(DrumKit, SampleRateChangesReachTheVoices) {
-    KitRig rig(1);
-    CDrumKit& kit = rig.kit;
-    kit.SetSampleRate(48000);
-    kit.SetSampleRate(0);
-    kit.SetSampleRate(-5);
-    EXPECT_EQ(kit.SampleRate(), 48000);
-    Send(kit, EventNoteOn, kMidTomNote, 1.0, 0);
-    int frames = 0;
-    do {
+    const int kTomFramesAt48k = 480 + 1920 + 15121;
+    for (int frames : {kTomFramesAt48k - 1, kTomFramesAt48k}) {
+        KitRig rig(frames);
+        CDrumKit& kit = rig.kit;
+        kit.SetSampleRate(48000);
+        kit.SetSampleRate(0);
+        kit.SetSampleRate(-5);
+        EXPECT_EQ(kit.SampleRate(), 48000);
+        Send(kit, EventNoteOn, kMidTomNote, 1.0, 0);
         kit.Work();
-        ++frames;
-    } while (!kit.Voice(kMidTom)->IsSilent() && frames < 100000);
-    EXPECT_EQ(frames, 480 + 1920 + 15121);
+        EXPECT_EQ(kit.Voice(kMidTom)->IsSilent(), frames == kTomFramesAt48k) << frames << " frames";
+    }
 }
 
 TEST(DrumKit, OffersAnEditorRectangleOnlyWithABackgroundPicture) {

@@ -58,15 +58,11 @@ std::vector<double> ZeroCrossings(const std::vector<double>& s, int from, int to
 // A curved decay from 1 to 0 over phase 0..1: fast at first for a negative curve.
 double CurvedDecay(double phase, double curve) { return 1 - (1 - std::exp(phase * curve)) / (1 - std::exp(curve)); }
 
-// Frames a voice renders, one frame per block, until it reports silence.
-int FramesUntilSilent(CDrumKitVoice& voice) {
-    double left = 0, right = 0, noise = 0;
-    int frames = 0;
-    do {
-        voice.Process(&left, &right, &noise, 1.0, 1.0);
-        ++frames;
-    } while (!voice.IsSilent() && frames < 10 * kRate);
-    return frames;
+// Whether the voice has fallen silent after rendering its first block of `frames` frames.
+bool SilentAfterOneBlock(CDrumKitVoice& voice, int frames) {
+    std::vector<double> left(frames), right(frames), noise(frames, 0.0);
+    voice.Process(left.data(), right.data(), noise.data(), 1.0, 1.0);
+    return voice.IsSilent();
 }
 
 }  // namespace
@@ -169,19 +165,22 @@ TEST(SnareDrum, TonesStartAfterTheStickDelay) {
 
 struct LengthCase {
     const char* name;
-    std::function<std::unique_ptr<CDrumKitVoice>()> make;
+    std::function<std::unique_ptr<CDrumKitVoice>(int blockSize)> make;
     std::vector<CControlEvent> settings;
     int frames;  // at 44.1 kHz, until the voice falls silent
 };
 
 class VoiceLength : public testing::TestWithParam<LengthCase> {};
 
+// A voice built with a block of exactly its length falls silent in that block; one frame less and it still sounds.
 TEST_P(VoiceLength, FallsSilentWhenItsDecidingEnvelopeEnds) {
-    std::unique_ptr<CDrumKitVoice> voice = GetParam().make();
     std::vector<CControlEvent> events = GetParam().settings;
     events.push_back(Hit());
-    Queue(*voice, events);
-    EXPECT_EQ(FramesUntilSilent(*voice), GetParam().frames);
+    for (int frames : {GetParam().frames - 1, GetParam().frames}) {
+        std::unique_ptr<CDrumKitVoice> voice = GetParam().make(frames);
+        Queue(*voice, events);
+        EXPECT_EQ(SilentAfterOneBlock(*voice, frames), frames == GetParam().frames) << frames << " frames";
+    }
 }
 
 // Bass drum: attack + hold + decay of the tone. Snare: the noise's 30 ms attack and its decay. Toms: the body's
@@ -189,17 +188,17 @@ TEST_P(VoiceLength, FallsSilentWhenItsDecidingEnvelopeEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Voices, VoiceLength,
     testing::Values(
-        LengthCase{"BassShortest", [] { return std::make_unique<CBassDrum>(kRate, 1); },
+        LengthCase{"BassShortest", [](int block) { return std::make_unique<CBassDrum>(kRate, block); },
                    {Parameter(0, 0), Parameter(3, 0), Parameter(4, 0)}, 45 + 4411},
-        LengthCase{"BassLongest", [] { return std::make_unique<CBassDrum>(kRate, 1); },
+        LengthCase{"BassLongest", [](int block) { return std::make_unique<CBassDrum>(kRate, block); },
                    {Parameter(0, 1), Parameter(3, 1), Parameter(4, 1)}, 882 + 2206 + 22051},
-        LengthCase{"SnareTone0", [] { return std::make_unique<CSnareDrum>(kRate, 1); }, {Parameter(8, 0)}, 1323 + 3970},
-        LengthCase{"SnareTone1", [] { return std::make_unique<CSnareDrum>(kRate, 1); }, {Parameter(8, 1)},
+        LengthCase{"SnareTone0", [](int block) { return std::make_unique<CSnareDrum>(kRate, block); }, {Parameter(8, 0)}, 1323 + 3970},
+        LengthCase{"SnareTone1", [](int block) { return std::make_unique<CSnareDrum>(kRate, block); }, {Parameter(8, 1)},
                    1323 + 11908},
-        LengthCase{"LowTomDecay0", [] { return std::make_unique<CTomDrum>(kRate, 1, CTomDrum::LowTom); },
+        LengthCase{"LowTomDecay0", [](int block) { return std::make_unique<CTomDrum>(kRate, block, CTomDrum::LowTom); },
                    {Parameter(13, 0)}, 441 + 1764 + 10144},
-        LengthCase{"MidTomDefault", [] { return std::make_unique<CTomDrum>(kRate, 1, CTomDrum::MidTom); },
+        LengthCase{"MidTomDefault", [](int block) { return std::make_unique<CTomDrum>(kRate, block, CTomDrum::MidTom); },
                    {Parameter(17, 0.5)}, 441 + 1764 + 13892},
-        LengthCase{"HighTomDecay1", [] { return std::make_unique<CTomDrum>(kRate, 1, CTomDrum::HighTom); },
+        LengthCase{"HighTomDecay1", [](int block) { return std::make_unique<CTomDrum>(kRate, block, CTomDrum::HighTom); },
                    {Parameter(21, 1)}, 441 + 1764 + 17641}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
