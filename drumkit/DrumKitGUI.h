@@ -1,0 +1,35 @@
+// The drum kit's editor: the background picture with a knob for each of 27 kit parameters.
+#pragma once
+
+#include <memory>
+
+#include "drumkit/KitParameters.h"
+#include "gui/LiteContainer.h"
+#include "gui/LiteKnob.h"
+
+class CDrumKit;
+class CDrumKitInfo;
+
+class CDrumKitGUI : public CLiteContainer {
+public:
+    // Top-left corner of a parameter's knob in editor pixels; x = 0 means the parameter has no knob.
+    struct KnobPlace {
+        int x;
+        int y;
+    };
+    static const KnobPlace kKnobLayout[kParameterCount];
+
+    // Sized by the info's background picture; raises the toolkit's errors.
+    CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info);
+    ~CDrumKitGUI() override;
+
+    // The parameter's knob, or null for a parameter without one.
+    CLiteKnob* Knob(int parameter) const;
+    // Shows a new value on the parameter's knob, if it has one, redrawing only the knob's rectangle.
+    void MoveKnob(int parameter, double value);
+
+private:
+    CDrumKit* machine;   // not owned
+    CDrumKitInfo* info;  // not owned
+    std::unique_ptr<CLiteKnob> knobs[kParameterCount];
+};
