@@ -12,9 +12,14 @@ CModuleContext* CModuleEntry::BuildContext(audioMasterCallback hostCallback) {
 
 AEffect* CModuleEntry::CreateInstance(audioMasterCallback hostCallback) noexcept {
     try {
-        if (context == nullptr) context = builder(hostCallback);
-        if (context == nullptr) return nullptr;
-        std::unique_ptr<CDrumKit> kit(new CDrumKit(context->host.get(), context->machineInfo.get()));
+        CModuleContext* shared;
+        {
+            std::lock_guard<std::mutex> lock(contextMutex);
+            if (context == nullptr) context = builder(hostCallback);
+            shared = context;
+        }
+        if (shared == nullptr) return nullptr;
+        std::unique_ptr<CDrumKit> kit(new CDrumKit(shared->host.get(), shared->machineInfo.get()));
         CTarnwellAdapter* adapter = new CTarnwellAdapter(kit.get(), hostCallback);
         kit.release();  // the adapter owns it now
         return adapter->getAeffect();

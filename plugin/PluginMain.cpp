@@ -7,7 +7,7 @@
 #endif
 
 namespace {
-// Constant-initialised, so it exists before any host call and has nothing to destroy at unload.
+// Built while the module loads, before any host can call the entry.
 CModuleEntry moduleEntry;
 }  // namespace
 
