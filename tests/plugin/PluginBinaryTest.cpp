@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "drumkit/DrumKitInfo.h"
 #include "tests/support/TestHost.h"
 #include "tools/vorbix-host/PluginEffect.h"
@@ -274,4 +278,35 @@ TEST_F(PluginBinary, SingleAndDoublePrecisionAgree) {
     const Render doubled = Play({{kBlock, {{0x90, 38, 100, 0}}}});
     for (int i = 0; i < kBlock; ++i) ASSERT_EQ(single[i], static_cast<float>(doubled.left[i])) << "frame " << i;
 }
+#if defined(_WIN32)
+// A host opens the editor in a window of its own: the kit's editor becomes its child, and goes with the
+// instance.
+TEST_F(PluginBinary, EditorOpensInTheHostsWindow) {
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    {
+        CPluginEffect effect(*module, CPluginHost::Callback);
+        effect.Dispatch(effOpen);
+        ERect* rect = nullptr;
+        ASSERT_EQ(effect.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+        EXPECT_EQ(effect.Dispatch(effEditOpen, 0, 0, parent), 0);
+        HWND editor = GetWindow(parent, GW_CHILD);
+        ASSERT_NE(editor, nullptr);
+        RECT client{};
+        GetClientRect(editor, &client);
+        EXPECT_EQ(client.right - client.left, rect->right - rect->left);
+        EXPECT_EQ(client.bottom - client.top, rect->bottom - rect->top);
+        effect.Dispatch(effEditIdle);
+        effect.Dispatch(effEditClose);
+        EXPECT_EQ(effect.Dispatch(effEditOpen, 0, 0, parent), 0);  // a second open replaces the first
+        int children = 0;
+        for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            ++children;
+        EXPECT_EQ(children, 1);
+    }
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr) << "closing the instance destroys its editor";
+    DestroyWindow(parent);
+}
+#endif
 }  // namespace
