@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Renders the demo beat to out/demo.wav and prints its path; ./build.sh demo runs it after building.
-# VORBIX_RENDER names another vorbix-render binary (the default is the native build's).
+# It plays through the product: the 32-bit plug-in in vorbix-host under wine. VORBIX_HOST and VORBIX_PLUGIN
+# name other builds of the two (the defaults are the win32 build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-renderer=${VORBIX_RENDER:-build/native/tools/vorbix-render/vorbix-render}
+host=${VORBIX_HOST:-build/win32/tools/vorbix-host/vorbix-host.exe}
+plugin=${VORBIX_PLUGIN:-build/win32/plugin/ZLVorbix.dll}
 beat=tools/demo/demo-beat.txt
 out=out/demo.wav
 
-if [[ ! -x $renderer ]]; then
-    echo "demo: $renderer is not built (run ./build.sh build first)" >&2
-    exit 1
-fi
+for built in "$host" "$plugin"; do
+    if [[ ! -f $built ]]; then
+        echo "demo: $built is not built (run ./build.sh build first)" >&2
+        exit 1
+    fi
+done
 mkdir -p "$(dirname "$out")"
-"$renderer" --events "$beat" --out "$out"
+cmake/wine-run.sh "$host" render "$plugin" --events "$beat" --out "$out"
 echo "$(pwd)/$out"
