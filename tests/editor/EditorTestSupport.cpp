@@ -1,0 +1,116 @@
+// Parent windows, message pumping, class counting and screen grabs for the editor tests.
+#include "tests/editor/EditorTestSupport.h"
+
+#include <cstring>
+
+namespace editortest {
+namespace {
+
+const char kParentClass[] = "VorbixEditorTestParent";
+
+void RegisterParentClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kParentClass;
+    registered = RegisterClassA(&windowClass) != 0;
+}
+
+BOOL CALLBACK CountIfControl(HWND window, LPARAM counter) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, ControlClassName()) == 0) ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+}  // namespace
+
+CParentWindow::CParentWindow() {
+    RegisterParentClass();
+    window = CreateWindowExA(0, kParentClass, "editor test", WS_POPUP, 0, 0, kEditorWidth + 16, kEditorHeight + 16,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // Shown without activation: with no window manager on the display, wine then neither manages the
+    // window nor waits for one when the window goes.
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    PumpMessages();
+}
+
+CParentWindow::~CParentWindow() { Destroy(); }
+
+void CParentWindow::Destroy() {
+    if (window != nullptr) DestroyWindow(window);
+    window = nullptr;
+    PumpMessages();
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+int CountControlWindows(HWND parent) {
+    int count = 0;
+    EnumChildWindows(parent, CountIfControl, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+CGrab GrabDC(HDC source, int width, int height) {
+    CGrab grab;
+    grab.width = width;
+    grab.height = height;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    grab.rgb.resize(size_t(width) * height * 3);
+    const uint8_t* bgra = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        grab.rgb[i * 3 + 0] = bgra[i * 4 + 2];
+        grab.rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        grab.rgb[i * 3 + 2] = bgra[i * 4 + 0];
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(section);
+    return grab;
+}
+
+bool SameRect(const CGrab& grab, const CPicture& picture, int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (std::memcmp(grab.At(column, row), picture.PixelAt(column, row), 3) != 0) return false;
+    return true;
+}
+
+bool SameRect(const CPicture& a, const CPicture& b, int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            if (std::memcmp(a.PixelAt(column, row), b.PixelAt(column, row), 3) != 0) return false;
+    return true;
+}
+
+std::unique_ptr<CPicture> ExpectedKnobScene(CDrumKitInfo& info, int x, int y, int frame) {
+    auto scene = std::make_unique<CPicture>(kEditorWidth, kEditorHeight);
+    info.Background()->Blit(scene.get(), 0, 0, 0, 0, kEditorWidth, kEditorHeight);
+    info.KnobStrip()->Blit(scene.get(), x, y, 0, frame * kKnobHeight, kKnobWidth, kKnobHeight);
+    return scene;
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+}  // namespace editortest
