@@ -1,4 +1,4 @@
-// The drum kit's editor: the background picture with a knob for each of 27 kit parameters.
+// The drum kit's editor: the background picture with a knob for each of 27 kit parameters (KnobLayout.h).
 #pragma once
 
 #include <memory>
@@ -12,13 +12,6 @@ class CDrumKitInfo;
 
 class CDrumKitGUI : public CLiteContainer {
 public:
-    // Top-left corner of a parameter's knob in editor pixels; x = 0 means the parameter has no knob.
-    struct KnobPlace {
-        int x;
-        int y;
-    };
-    static const KnobPlace kKnobLayout[kParameterCount];
-
     // Sized by the info's background picture; raises the toolkit's errors.
     CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info);
     ~CDrumKitGUI() override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drumkit/DrumKitGUI.h"
+#include "drumkit/KnobLayout.h"
 #include "gui/BackBuffer.h"
 #include "gui/ErrorReporting.h"
 #include "gui/LiteKnob.h"
@@ -60,8 +61,8 @@ TEST(DrumKitEditor, MakesTwentySevenKnobsAtTheirPlaces) {
         ++knobs;
         EXPECT_EQ(knob, listed) << "list order at " << i;
         listed = listed != nullptr ? listed->next : nullptr;
-        EXPECT_EQ(knob->x, CDrumKitGUI::kKnobLayout[i].x);
-        EXPECT_EQ(knob->y, CDrumKitGUI::kKnobLayout[i].y);
+        EXPECT_EQ(knob->x, kKnobLayout[i].x);
+        EXPECT_EQ(knob->y, kKnobLayout[i].y);
         EXPECT_EQ(knob->width, kKnobWidth);
         EXPECT_EQ(knob->height, kKnobHeight);
         EXPECT_EQ(knob->frameCount, 61);
@@ -360,8 +361,8 @@ TEST(PluginEditor, ATurnIsReportedToTheHostForItsOwnInstance) {
 
     effect->setParameter(effect, kSnareSnappy, 0.0f);
     hostAutomations.clear();
-    const int x = CDrumKitGUI::kKnobLayout[kSnareSnappy].x + 16;
-    const int y = CDrumKitGUI::kKnobLayout[kSnareSnappy].y + 19;
+    const int x = kKnobLayout[kSnareSnappy].x + 16;
+    const int y = kKnobLayout[kSnareSnappy].y + 19;
     PostMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
     PostMessageA(editor, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y - 25));
     PostMessageA(editor, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y - 50));

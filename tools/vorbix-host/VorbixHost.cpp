@@ -13,6 +13,7 @@
 #include "tools/common/ScriptRenderer.h"
 #include "tools/common/ToolError.h"
 #include "tools/common/WavWriter.h"
+#include "tools/vorbix-host/EditorMode.h"
 #include "tools/vorbix-host/PluginEffect.h"
 #include "tools/vorbix-host/PluginHost.h"
 #include "tools/vorbix-host/PluginInfo.h"
@@ -34,7 +35,7 @@ std::string Usage() {
            "        setParameter before the block, processDoubleReplacing (processReplacing with --float).\n"
            "        Parameter names are matched on the 7 characters the plug-in interface carries.\n"
            "        --stems is not offered: a plug-in does not expose its voices.\n\n" +
-           RenderUsage(std::string(kProgram) + " render PLUGIN");
+           RenderUsage(std::string(kProgram) + " render PLUGIN") + "\n" + EditorUsage(kProgram);
 }
 
 int Fail(const std::string& message) {
@@ -126,9 +127,11 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string& command = args[0];
-        if (command != "info" && command != "render") return Fail("unknown command " + command + "\n" + Usage());
+        if (command != "info" && command != "render" && command != "editor")
+            return Fail("unknown command " + command + "\n" + Usage());
         if (args.size() < 2) return Fail(command + ": missing PLUGIN");
         const std::vector<std::string> rest(args.begin() + 2, args.end());
+        if (command == "editor") return RunEditor(args[1], rest);
         return command == "info" ? RunInfo(args[1], rest) : RunRender(args[1], rest);
     } catch (const std::exception& error) {
         return Fail(error.what());
