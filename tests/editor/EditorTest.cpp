@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drumkit/DrumKitGUI.h"
@@ -242,6 +243,26 @@ TEST(DrumKitEditor, AParameterChangeRedrawsOnlyItsKnobsRectangle) {
     rig.kit.kit.SetParameter(kRideDecay - 1, 0.1);
     EXPECT_EQ(canvas.clipLeft, 444);
     EXPECT_EQ(canvas.clipTop, 328);
+}
+
+// Parameter events on the kit's input move knobs on the audio thread while the mouse turns another one.
+TEST(DrumKitEditor, KnobsMoveFromAnotherThreadWhileOneIsTurned) {
+    CEditorRig rig;
+    const HWND window = rig.editor->Window();
+    const CLiteKnob& turned = *rig.editor->Knob(kHighTomTune);
+    rig.kit.kit.SetParameter(kHighTomTune, 0.0);
+    std::thread audio([&] {
+        for (int i = 0; i <= 300; ++i) rig.kit.kit.SetParameterAutomated(kRideDecay, i / 300.0);
+    });
+    Press(window, CentreX(turned), CentreY(turned));
+    for (int row = 1; row <= 100; ++row) MoveTo(window, CentreX(turned), CentreY(turned) - row);
+    Release(window, CentreX(turned), CentreY(turned) - 100);
+    audio.join();
+    EXPECT_EQ(rig.kit.kit.GetParameter(kHighTomTune), 1.0);
+    EXPECT_EQ(rig.editor->Knob(kRideDecay)->Frame(), 60);
+    const auto expected = ExpectedKnobScene(rig.kit.info, 444, 328, 60);
+    rig.editor->RedrawRect(444, 328, kKnobWidth, kKnobHeight);
+    EXPECT_TRUE(SameRect(rig.editor->Canvas(), *expected, 444, 328, kKnobWidth, kKnobHeight));
 }
 
 TEST(DrumKitEditor, OpeningAgainReplacesTheEditor) {
