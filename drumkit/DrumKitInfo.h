@@ -12,7 +12,7 @@ public:
     CMachine* CreateMachine() override;
 
     CHost* Host() { return host; }
-    // Null while the build carries no editor pictures.
+    // Decoded from the module's "PNG" resources 102 and 121 at construction; owned.
     CPicture* Background() { return background; }
     CPicture* KnobStrip() { return knobStrip; }
     // The editor background's size in pixels; false while there is no background picture.
