@@ -10,6 +10,7 @@
 #include "machine/AlignedMemory.h"
 #include "machine/Host.h"
 #include "machine/Port.h"
+#include "machine/ScopedLock.h"
 #include "voices/BassDrum.h"
 #include "voices/Clap.h"
 #include "voices/CrashCymbal.h"
@@ -98,7 +99,9 @@ CDrumKit::~CDrumKit() {
     ports = nullptr;
     portCount = 0;
     FreeAlignedDoubles(noise);
+    CScopedLock<CMutex> lock(*this);
     if (editor != nullptr) DestroyDrumKitEditor(editor);
+    editor = nullptr;
 }
 
 void CDrumKit::Work() {
@@ -193,7 +196,11 @@ bool CDrumKit::GetGUIRect(short* top, short* left, short* right, short* bottom) 
 }
 
 WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
+    // The machine's lock keeps a knob update on another thread (a parameter event on the audio thread)
+    // from reaching an editor while it is being replaced.
+    CScopedLock<CMutex> lock(*this);
     if (editor != nullptr) DestroyDrumKitEditor(editor);
+    editor = nullptr;
     editor = CreateDrumKitEditor(parent, this, info);
     return DrumKitEditorWindow(editor);
 }
@@ -207,6 +214,8 @@ double CDrumKit::GetParameter(int index) {
 void CDrumKit::SetParameter(int index, double value) {
     if (static_cast<unsigned>(index) >= kParameterCount || !std::isfinite(value)) return;
     StoreParameter(index, value);
+    // Machine before editor container: the lock order of a knob turned with the mouse.
+    CScopedLock<CMutex> lock(*this);
     if (editor != nullptr) MoveDrumKitEditorKnob(editor, index, value);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -273,6 +274,25 @@ TEST(DrumKitEditor, OpeningAgainReplacesTheEditor) {
     EXPECT_FALSE(IsWindow(firstWindow));
     EXPECT_EQ(CountControlWindows(rig.parent.Handle()), 1);
     EXPECT_EQ(rig.kit.kit.Editor(), second);
+}
+
+// Parameter events on the audio thread keep moving knobs while the host reopens the editor: the kit
+// never hands a knob update to an editor that is being replaced.
+TEST(DrumKitEditor, ReopeningWhileAnotherThreadMovesKnobsIsSafe) {
+    CEditorRig rig;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int i = 0; !done; ++i) rig.kit.kit.SetParameterAutomated(kRideDecay, (i % 61) / 60.0);
+    });
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_NE(rig.kit.Open(rig.parent.Handle()), nullptr);
+        PumpMessages();
+    }
+    done = true;
+    audio.join();
+    rig.kit.kit.SetParameter(kRideDecay, 1.0);
+    EXPECT_EQ(rig.kit.kit.Editor()->Knob(kRideDecay)->Frame(), 60);
+    EXPECT_EQ(CountControlWindows(rig.parent.Handle()), 1);
 }
 
 TEST(DrumKitEditor, AHundredOpensAndClosesLeaveOneEditorAndNothingBehind) {
