@@ -61,8 +61,18 @@ build_preset() {
 }
 
 # Windows tests need an X display for their windows; Xvfb gives them one.
+# Wine's helper processes are stopped before the display goes, so none of them complains about a lost X server.
 with_display() {
-    if [[ -n "${DISPLAY:-}" ]]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+    if [[ -n "${DISPLAY:-}" ]]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+            "$@"; rc=$?
+            for prefix in build/*/wineprefix; do
+                [[ -d $prefix ]] && WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
+            done
+            exit $rc' with_display "$@"
+    fi
 }
 
 run_tests() {
