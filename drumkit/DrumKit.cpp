@@ -46,13 +46,17 @@ void FillWhiteNoise(double* noise, int count) {
     noiseState = state;
 }
 
-// The value a parameter has on the sound. Every mapping of a value to a sound is made for 0..1; a host may
-// store anything finite, but beyond that range pitches, levels and the snappy gain would leave the range the
-// voices can render (a logarithm of a negative frequency, a gain of 10^300), so the voices and the mix see the
-// value limited to 0..1. Inside the range this is the value itself.
+// The value a parameter has on the sound. Every value from -1 to 2 reaches the voices and the mix exactly as
+// given, so out-of-range settings still sound as their formulas say. Beyond that the formulas stop describing a
+// sound (a tom tuned below -1 takes the logarithm of a negative frequency; a level or snappy gain near 100 runs to
+// infinity), so the value reaching the sound is limited to that range and nothing that is not finite ever leaves
+// the kit. The stored value stays as given.
+constexpr double kLowestSoundValue = -1.0;
+constexpr double kHighestSoundValue = 2.0;
+
 double SoundValue(double value) {
-    if (value < 0) return 0;
-    if (value > 1) return 1;
+    if (value < kLowestSoundValue) return kLowestSoundValue;
+    if (value > kHighestSoundValue) return kHighestSoundValue;
     return value;
 }
 

@@ -390,7 +390,7 @@ TEST(DrumKitRobustness, EventTimesOutsideTheBlockPlayOnItsNearestFrame) {
 
 class KitOddValues : public testing::TestWithParam<double> {};
 
-// Non-finite values are ignored; finite ones are stored as given but reach the sound limited to 0..1.
+// Non-finite values are ignored; finite ones are stored as given but reach the sound limited to -1..2.
 TEST_P(KitOddValues, NeverMakeTheOutputNonFiniteOrHuge) {
     const double odd = GetParam();
     KitRig rig;
@@ -410,7 +410,8 @@ TEST_P(KitOddValues, NeverMakeTheOutputNonFiniteOrHuge) {
             loudest = std::max(loudest, std::max(std::fabs(render.left[i]), std::fabs(render.right[i])));
         }
     }
-    EXPECT_LT(loudest, 100.0);
+    // Level and snappy 2 are 64 dB above full level each: very loud, but bounded.
+    EXPECT_LT(loudest, 1e8);
     for (int i = 0; i < kParameterCount; ++i)
         EXPECT_EQ(kit.GetParameter(i), std::isfinite(odd) ? odd : kParameterDefault[i]) << i;
 }
@@ -419,6 +420,24 @@ INSTANTIATE_TEST_SUITE_P(Values, KitOddValues,
                          testing::Values(std::numeric_limits<double>::quiet_NaN(),
                                          std::numeric_limits<double>::infinity(),
                                          -std::numeric_limits<double>::infinity(), 1e300, -1e300, 1e6, -3.0, 1.5));
+
+// Inside -1..2 a value reaches the mix as given: Level 1.5 is 10^1.6 louder than Level 1, and 3 sounds as 2.
+TEST(DrumKit, LevelsOutsideTheKnobRangeFollowTheLevelLaw) {
+    const auto midTomPeak = [](double level) {
+        KitRig rig;
+        rig.kit.SetParameter(15, level);
+        Send(rig.kit, EventNoteOn, kMidTomNote, 1.0, 0);
+        double peak = 0;
+        for (int block = 0; block < 8; ++block) {
+            const Render render = RenderBlocks(rig.kit, 1);
+            for (double sample : render.left) peak = std::max(peak, std::fabs(sample));
+        }
+        return peak;
+    };
+    const double full = midTomPeak(1.0);
+    EXPECT_NEAR(midTomPeak(1.5) / full, std::pow(10.0, 1.6), 1e-9 * std::pow(10.0, 1.6));
+    EXPECT_EQ(midTomPeak(3.0), midTomPeak(2.0));
+}
 
 TEST(DrumKit, TheSameScriptRendersTheSameBytes) {
     const auto script = [] {
