@@ -6,7 +6,7 @@
 
 using ScopedLock = CScopedLock<CMutex>;
 
-CControlBuffer::CControlBuffer() : head(nullptr) {}
+CControlBuffer::CControlBuffer() : head(nullptr), count(0) {}
 
 CControlBuffer::~CControlBuffer() {
     Lock();
@@ -20,6 +20,7 @@ void CControlBuffer::FreeAll() {
         delete head;
         head = next;
     }
+    count.store(0, std::memory_order_release);
 }
 
 void CControlBuffer::PushEvent(const CControlEvent* event) {
@@ -30,9 +31,12 @@ void CControlBuffer::PushEvent(const CControlEvent* event) {
     while (*link != nullptr && (*link)->event.time <= event->time) link = &(*link)->next;
     node->next = *link;
     *link = node;
+    count.fetch_add(1, std::memory_order_release);
 }
 
 bool CControlBuffer::PopEvent(CControlEvent* out) {
+    // Seen empty here, the queue was empty at that moment: a push still under way counts as coming after.
+    if (count.load(std::memory_order_acquire) == 0) return false;
     ScopedLock lock(*this);
     if (head == nullptr) return false;
     // Among the events sharing the earliest time, a note-off goes first.
@@ -48,6 +52,7 @@ bool CControlBuffer::PopEvent(CControlEvent* out) {
     *out = node->event;
     *chosen = node->next;
     delete node;
+    count.fetch_sub(1, std::memory_order_release);
     return true;
 }
 
@@ -70,6 +75,7 @@ void CControlBuffer::FlushDue(CControlBuffer* sink, int frames) {
             sink->PushEvent(&node->event);
             *link = node->next;
             delete node;
+            count.fetch_sub(1, std::memory_order_release);
         } else {
             node->event.time -= frames;
             link = &node->next;
@@ -77,9 +83,4 @@ void CControlBuffer::FlushDue(CControlBuffer* sink, int frames) {
     }
 }
 
-int32_t CControlBuffer::GetCount() {
-    ScopedLock lock(*this);
-    int32_t count = 0;
-    for (Node* node = head; node != nullptr; node = node->next) ++count;
-    return count;
-}
+int32_t CControlBuffer::GetCount() { return count.load(std::memory_order_acquire); }

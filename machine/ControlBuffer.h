@@ -1,6 +1,8 @@
 // Mutex-guarded queue of events kept in ascending time order; note-offs pop first on a shared frame.
 #pragma once
 
+#include <atomic>
+
 #include "machine/ControlEvent.h"
 #include "machine/Mutex.h"
 
@@ -23,4 +25,7 @@ private:
     };
     void FreeAll();
     Node* head;
+    // Number of queued events, changed only under the mutex. An empty queue answers PopEvent without taking
+    // the mutex: a voice with nothing queued costs no operating-system call per block.
+    std::atomic<int32_t> count;
 };

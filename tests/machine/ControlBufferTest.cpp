@@ -1,6 +1,7 @@
 // The event queue: time order, note-off priority on a shared frame, flushing, copying, two threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -165,6 +166,31 @@ TEST(ControlBuffer, ConcurrentPushAndPopLoseAndDuplicateNothing) {
     consumer.join();
     EXPECT_EQ(queue.GetCount(), 0);
     for (int i = 0; i < kEvents; ++i) ASSERT_EQ(seen[i], 1) << "event " << i;
+}
+
+// The audio thread asking an empty queue never waits for another thread that holds the queue's mutex.
+TEST(ControlBuffer, PopOnAnEmptyQueueDoesNotWaitForTheMutex) {
+    CControlBuffer queue;
+    std::atomic<bool> held{false}, release{false}, answered{false};
+    std::thread holder([&] {
+        queue.Lock();
+        held = true;
+        while (!release) std::this_thread::yield();
+        queue.Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    std::thread audio([&] {
+        CControlEvent out{};
+        EXPECT_FALSE(queue.PopEvent(&out));
+        answered = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!answered && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    const bool answeredWhileHeld = answered;
+    release = true;
+    holder.join();
+    audio.join();
+    EXPECT_TRUE(answeredWhileHeld);
 }
 
 TEST(ControlEvent, VelocityIsSinglePrecisionTimesSinglePrecisionReciprocal) {
