@@ -28,7 +28,7 @@ CKitRender RenderThroughKit(const std::string& script, int blockSize, int64_t fr
         for (const std::string& text : settings) parsed.push_back(ParseParameterSetting(text));
         RenderScript(kit, CBlockSchedule(ParseEventScript(script, "test"), blockSize), frames,
                      ResolveParameterSettings(parsed, kit), render.output);
-        render.automations = kit.Host().Automations();
+        render.automations = static_cast<int>(kit.Host().automations.size());
     });
     return render;
 }
