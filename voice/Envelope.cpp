@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "voice/FastMath.h"
+
 namespace {
 
 // Phase increment per sample of a segment lasting `seconds`; a segment of no length lasts one sample.
@@ -12,11 +14,11 @@ double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 :
 double CurveNorm(double curve) { return curve == 0 ? 1.0 : 1.0 / (1.0 - std::exp(curve)); }
 
 double AttackLevel(double p, double curve, double norm) {
-    return curve == 0 ? p : (1.0 - std::exp(p * curve)) * norm;
+    return curve == 0 ? p : (1.0 - Exp(p * curve)) * norm;
 }
 
 double DecayLevel(double p, double curve, double norm) {
-    return curve == 0 ? 1.0 - p : 1.0 - (1.0 - std::exp(p * curve)) * norm;
+    return curve == 0 ? 1.0 - p : 1.0 - (1.0 - Exp(p * curve)) * norm;
 }
 
 // The attack phase at which the attack reaches `level`: the inverse of AttackLevel.

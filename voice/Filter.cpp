@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "voice/FastMath.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -42,7 +44,7 @@ void CFilter::SetSampleRate(int rate) {
 void CFilter::UpdateCoefficients(double pitchOffset) {
     dirty = false;
     const double p = pitch + pitchOffset;
-    double f = 440.0 * std::pow(2.0, p - 5.0);
+    double f = 440.0 * Exp2(p - 5.0);
     // Limited to a quarter of the sample rate, well below the Nyquist frequency.
     if (f < 1.0) {
         f = 1.0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "voice/FastMath.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -64,7 +65,7 @@ void COscillator::SetWaveform(int w) {
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
     const CWaveTable& sine = *sineTable;
-    double inc = 440.0 * std::pow(2.0, pitch - 5.0) / sampleRate;
+    double inc = 440.0 * Exp2(pitch - 5.0) / sampleRate;
     double ph = phase;
     for (int i = 0; i < count; ++i) {
         const double m = morphMod != nullptr ? morphMod[i] * morph : morph;
@@ -73,7 +74,7 @@ void COscillator::RenderMorph(const double* pitchMod, double* out, int count, co
         const double v = LookupWave(table, p);
         out[i] = v * m + s * (1.0 - m);
         // The modulation of sample i sets the step taken after it.
-        if (pitchMod != nullptr) inc = 440.0 * std::pow(2.0, pitchMod[i] + pitch - 5.0) / sampleRate;
+        if (pitchMod != nullptr) inc = 440.0 * Exp2(pitchMod[i] + pitch - 5.0) / sampleRate;
         ph = ph + inc;
         if (ph >= 1.0) ph -= 1.0;
     }
@@ -90,7 +91,7 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
         if (pitchMod != nullptr) {
             // pitchMod[i] is read before out[i] is written, so out may be the modulation buffer.
             if (countdown == 0) {
-                double f = 440.0 * std::pow(2.0, pitchMod[i] + pitch - 5.0);
+                double f = 440.0 * Exp2(pitchMod[i] + pitch - 5.0);
                 if (f < 1.0) f = 1.0;
                 if (f > maxFrequency) f = maxFrequency;
                 inc = f / sampleRate;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/dsp/SignalAnalysis.h"
+#include "voice/FastMath.h"
 #include "voice/Oscillator.h"
 #include "voice/SharedTables.h"
 
@@ -37,7 +38,7 @@ TEST_F(MorphOscillator, PitchUsesTheSinglePrecisionReciprocalOfLnTwo) {
 TEST_F(MorphOscillator, MorphZeroWithoutModulationIsTheInterpolatedSine) {
     COscillator oscillator(44100, tables, 1000.0);
     const std::vector<double> out = Render(oscillator, 44100);
-    const double inc = 440.0 * std::pow(2.0, oscillator.GetPitch() - 5.0) / 44100;
+    const double inc = 440.0 * Exp2(oscillator.GetPitch() - 5.0) / 44100;
     double phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_EQ(out[i], Sine(phase)) << "sample " << i;
@@ -62,7 +63,7 @@ TEST_F(MorphOscillator, MorphCrossfadesIntoTheSecondTable) {
         const std::vector<double> morphMod(480, c.morphModValue);
         const std::vector<double> out = Render(oscillator, 480, nullptr, c.useMorphMod ? morphMod.data() : nullptr,
                                                c.morph);
-        const double inc = 440.0 * std::pow(2.0, oscillator.GetPitch() - 5.0) / 48000;
+        const double inc = 440.0 * Exp2(oscillator.GetPitch() - 5.0) / 48000;
         double phase = 0;
         for (size_t i = 0; i < out.size(); ++i) {
             const double m = c.triangleWeight;
