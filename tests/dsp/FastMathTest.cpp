@@ -39,12 +39,12 @@ long double ReferenceExp(long double x) { return std::exp(x); }
 // of every magnitude near 0 where the reduction is trivial but the leading terms dominate.
 TEST(FastMath, ErrorBelowOneUlpOverTheRanges) {
     const ErrorRange ranges[] = {
-        {"Exp2", Exp2, ReferenceExp2, -1000.0, 1000.0, 0.7},
-        {"Exp2 audio", Exp2, ReferenceExp2, -12.0, 12.0, 0.7},
-        {"Exp2 subnormal", Exp2, ReferenceExp2, -1074.9, -1022.0, 0.85},
-        {"Exp", Exp, ReferenceExp, -700.0, 700.0, 0.7},
-        {"Exp curve", Exp, ReferenceExp, -20.0, 20.0, 0.7},
-        {"Exp subnormal", Exp, ReferenceExp, -745.0, -708.4, 0.85},
+        {"Exp2", Exp2, ReferenceExp2, -1000.0, 1000.0, 0.55},
+        {"Exp2 audio", Exp2, ReferenceExp2, -12.0, 12.0, 0.55},
+        {"Exp2 subnormal", Exp2, ReferenceExp2, -1074.9, -1022.0, 0.8},
+        {"Exp", Exp, ReferenceExp, -700.0, 700.0, 0.55},
+        {"Exp curve", Exp, ReferenceExp, -20.0, 20.0, 0.55},
+        {"Exp subnormal", Exp, ReferenceExp, -745.0, -708.4, 0.8},
     };
     std::mt19937_64 random(20240611);
     for (const ErrorRange& range : ranges) {
@@ -103,7 +103,7 @@ TEST(FastMath, SpecialValuesAndLimits) {
     // The largest finite and the smallest subnormal results are reached, not cut off.
     EXPECT_EQ(Exp2(1023.0), std::ldexp(1.0, 1023));
     EXPECT_TRUE(std::isfinite(Exp(709.78)));
-    EXPECT_LT(UlpError(Exp(709.78), std::exp(static_cast<long double>(709.78))), 0.7);
+    EXPECT_LT(UlpError(Exp(709.78), std::exp(static_cast<long double>(709.78))), 0.55);
     EXPECT_GT(Exp(-745.1), 0.0);
 }
 
@@ -122,13 +122,13 @@ TEST(FastMath, Monotonic) {
             previous = value;
         }
     }
-    // Across the reduction's switch points, where n changes, step by single ulps.
-    for (double edge : {0.5, -0.5, 10.5, -10.5}) {
+    // Across the reduction's switch points, where the table entry changes, step by single ulps.
+    for (double edge : {1.0 / 128, -1.0 / 128, 10.0 + 63.0 / 128, -10.0 - 63.0 / 128}) {
         double x = std::nextafter(edge, -kInf);
         for (int k = 0; k < 4; ++k, x = std::nextafter(x, kInf))
             EXPECT_LE(Exp2(x), Exp2(std::nextafter(x, kInf))) << "x = " << x;
     }
-    for (double edge : {0.5 * 0.6931471805599453, -0.5 * 0.6931471805599453, 10.5 * 0.6931471805599453}) {
+    for (double edge : {0.6931471805599453 / 128, -0.6931471805599453 / 128, 0.6931471805599453 * 1407 / 128}) {
         double x = std::nextafter(edge, -kInf);
         for (int k = 0; k < 64; ++k, x = std::nextafter(x, kInf))
             EXPECT_LE(Exp(x), Exp(std::nextafter(x, kInf))) << "x = " << x;
@@ -148,7 +148,7 @@ TEST(FastMath, SameBitsOnEveryBuild) {
         mix(Exp2(-1075.0 + i * (2100.0 / 200000)));
         mix(Exp(-746.0 + i * (1456.0 / 200000)));
     }
-    EXPECT_EQ(hash, 0xa2a2e673800240e4ull);
+    EXPECT_EQ(hash, 0x8180c0027f759ab2ull);
 }
 
 }  // namespace
