@@ -171,7 +171,11 @@ void PumpFor(CPluginEffect& effect, int milliseconds) {
     } while (GetTickCount() - start < static_cast<DWORD>(milliseconds));
 }
 
+// The system's pointer is moved along with each message: the window system also sends the captured window
+// moves of its own (when other windows come and go under the pointer), and they must report where the drag is.
 void PostMouse(HWND window, UINT message, WPARAM buttons, int x, int y) {
+    POINT onScreen{x, y};
+    if (ClientToScreen(window, &onScreen)) SetCursorPos(onScreen.x, onScreen.y);
     PostMessageA(window, message, buttons, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
