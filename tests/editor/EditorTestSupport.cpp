@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tools/vorbix-host/ScreenGrab.h"
+
 namespace editortest {
 namespace {
 
@@ -64,29 +66,7 @@ CGrab GrabDC(HDC source, int width, int height) {
     CGrab grab;
     grab.width = width;
     grab.height = height;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    grab.rgb.resize(size_t(width) * height * 3);
-    const uint8_t* bgra = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        grab.rgb[i * 3 + 0] = bgra[i * 4 + 2];
-        grab.rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        grab.rgb[i * 3 + 2] = bgra[i * 4 + 0];
-    }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(section);
+    grab.rgb = ReadRgbPixels(source, width, height);
     return grab;
 }
 

@@ -17,6 +17,7 @@
 
 #include "tools/common/AtomicOutputFile.h"
 #include "tools/vorbix-host/PngFile.h"
+#include "tools/vorbix-host/ScreenGrab.h"
 #endif
 
 namespace {
@@ -200,32 +201,10 @@ void TurnKnob(CPluginEffect& effect, HWND editor, int parameter, const std::stri
 
 // What the editor's window shows, read back through its device context.
 std::vector<uint8_t> CaptureWindow(HWND window, int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section == nullptr) throw std::runtime_error("editor: no bitmap for the screenshot");
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, section);
     HDC source = GetDC(window);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    std::vector<uint8_t> rgb = ReadRgbPixels(source, width, height);
     ReleaseDC(window, source);
-    GdiFlush();
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    const uint8_t* bgra = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        rgb[i * 3 + 0] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4 + 0];
-    }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(section);
+    if (rgb.empty()) throw std::runtime_error("editor: no bitmap for the screenshot");
     return rgb;
 }
 
