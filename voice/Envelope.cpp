@@ -43,9 +43,7 @@ void CEnvelope::Init(int rate, double attack, double decay, double attackShape, 
     delayTime = 0;
     delayStep = 1;
     repeatCount = 0;
-    repeatsLeft = 0;
-    state = Idle;
-    phase = 0;
+    Reset();
 }
 
 void CEnvelope::SetAttackTime(double seconds) {
@@ -91,57 +89,94 @@ void CEnvelope::Trigger() {
     state = delayTime > 0 ? Delay : Attack;
 }
 
+// One sample of the phase arithmetic: the current segment's phase advances, clamped to its end at 1; a
+// segment that ends hands over to the next state. Returns the phase the sample reached in its segment.
+double CEnvelope::Step(double& p, int& current, int& repeats) const {
+    const int segment = current;
+    p += StepOf(segment);
+    if (p > 1.0) p = 1.0;
+    const double reached = p;
+    if (p == 1.0) {
+        p = 0.0;
+        current = StateAfter(segment, repeats);
+    }
+    return reached;
+}
+
+double CEnvelope::StepOf(int segment) const {
+    switch (segment) {
+        case Delay:
+            return delayStep;
+        case Attack:
+            return attackStep;
+        case Hold:
+            return holdStep;
+        default:
+            return decayStep;
+    }
+}
+
+int CEnvelope::StateAfter(int segment, int& repeats) const {
+    switch (segment) {
+        case Delay:
+            return Attack;
+        case Attack:
+            return holdTime > 0 ? Hold : Decay;
+        case Hold:
+            return Decay;
+        default:
+            if (repeats > 0) {
+                --repeats;
+                return Attack;
+            }
+            return Idle;
+    }
+}
+
+double CEnvelope::LevelOf(int segment, double reached) const {
+    switch (segment) {
+        case Delay:
+            return 0.0;
+        case Attack:
+            return AttackLevel(reached, attackCurve, attackNorm);
+        case Hold:
+            return 1.0;
+        default:
+            return DecayLevel(reached, decayCurve, decayNorm);
+    }
+}
+
 void CEnvelope::Render(int count, double* out) {
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
     int i = 0;
     for (; i < count && current != Idle; ++i) {
-        switch (current) {
-            case Delay:
-                p += delayStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = 0.0;
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Attack;
-                }
-                break;
-            case Attack:
-                p += attackStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = AttackLevel(p, attackCurve, attackNorm);
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = holdTime > 0 ? Hold : Decay;
-                }
-                break;
-            case Hold:
-                p += holdStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = 1.0;
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Decay;
-                }
-                break;
-            default:  // Decay
-                p += decayStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = DecayLevel(p, decayCurve, decayNorm);
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Idle;
-                    if (repeats > 0) {
-                        --repeats;
-                        current = Attack;
-                    }
-                }
-                break;
-        }
+        const int segment = current;
+        const double reached = Step(p, current, repeats);
+        out[i] = LevelOf(segment, reached);
     }
     for (; i < count; ++i) out[i] = 0.0;
     phase = p;
     state = current;
     repeatsLeft = repeats;
+}
+
+int CEnvelope::SamplesUntilIdle(int limit) const {
+    double p = phase;
+    int current = state;
+    int repeats = repeatsLeft;
+    int samples = 0;
+    while (current != Idle) {
+        if (samples == limit) return limit + 1;
+        Step(p, current, repeats);
+        ++samples;
+    }
+    return samples;
+}
+
+void CEnvelope::Reset() {
+    state = Idle;
+    phase = 0;
+    repeatsLeft = 0;
 }
