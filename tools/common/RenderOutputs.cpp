@@ -58,11 +58,13 @@ void CRenderOutputs::RenderPass(const std::string& path, const std::string& pass
         CLevelStage level(writer, gain, false);
         render(level, progress);
         passes.push_back({path, level.Peak(), level.ClippedSamples()});
+        file.Finish();  // a write error stops the run here, not after every other pass
     } else {
         CWavWriter writer(file.Stream(), options.sampleRate, options.format, frames);
         CLevelStage level(writer, gain, pcm);
         render(level, progress);
         passes.push_back({path, level.Peak(), level.ClippedSamples()});
+        file.Finish();
     }
 }
 

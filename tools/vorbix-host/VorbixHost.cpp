@@ -82,6 +82,10 @@ int RunInfo(const std::string& path, const std::vector<std::string>& args) {
 }
 
 int RunRender(const std::string& path, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--stems") throw CToolError("render has no --stems: a plug-in does not expose its voices; "
+                                               "vorbix-render writes stems");
+    }
     ProcessPrecision precision = ProcessPrecision::Double;
     const CRenderOptions options = ParseRenderOptions(args, RenderExtras(&precision), false);
     if (options.help) {
