@@ -56,6 +56,7 @@ no_parts
 # --stems on a disk that fills up halfway: the old mix and old stems stay as they were, no .part remains.
 mkdir -p small
 if mount -t tmpfs -o size=400k tmpfs small 2>/dev/null; then
+    trap 'umount "$work/small" 2>/dev/null' EXIT
     mkdir small/stems && echo old-mix >small/mix.wav && echo old-stem >"small/stems/00-Bass Drum.wav"
     run full-disk 1 "$render" --events beat.txt --frames $frames --out small/mix.wav --bits 16 --stems small/stems
     says full-disk "cannot write"
@@ -126,6 +127,13 @@ says clips "wrote loud.wav: 0.5 s of audio, peak +"
 remedy=$(grep -o -- '--gain -[0-9]*' clips.err | head -1)
 run remedied 0 "$render" --events beat.txt --frames $frames --out quiet.wav --bits 16 --param "bd level=3" $remedy
 grep -q "clipped" remedied.err && fail "still clipping after $remedy: $(cat remedied.err)"
+
+# --note-map gm sends the mapped notes to the plug-in: the same bytes as the kit renders.
+gm=$(dirname "$0")/../../tools/demo/gm-groove.mid
+run gm-render 0 "$render" --midi "$gm" --note-map gm --frames $frames --raw-f64 gm-kit.raw
+says gm-render "--note-map gm: 1 notes ignored"
+run gm-host 0 "$host" render "$plugin" --midi "$gm" --note-map gm --frames $frames --raw-f64 gm-plugin.raw
+cmp -s gm-kit.raw gm-plugin.raw || fail "--note-map gm through the plug-in differs from the kit's render"
 
 # The parameter table is the same through the plug-in interface as from the kit.
 run list-render 0 "$render" --list-params
