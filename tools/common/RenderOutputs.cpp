@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "tools/common/WavWriter.h"
 
@@ -52,20 +53,13 @@ void CRenderOutputs::RenderPass(const std::string& path, const std::string& pass
     CAtomicOutputFile& file = files.Add(path);
     progress.SetPass(passName);
     const bool pcm = !raw && options.format != SampleFormat::Float32;
-    const double gain = GainOfDecibels(options.gainDecibels);
-    if (raw) {
-        CRawF64Writer writer(file.Stream());
-        CLevelStage level(writer, gain, false);
-        render(level, progress);
-        passes.push_back({path, level.Peak(), level.ClippedSamples()});
-        file.Finish();  // a write error stops the run here, not after every other pass
-    } else {
-        CWavWriter writer(file.Stream(), options.sampleRate, options.format, frames);
-        CLevelStage level(writer, gain, pcm);
-        render(level, progress);
-        passes.push_back({path, level.Peak(), level.ClippedSamples()});
-        file.Finish();
-    }
+    std::unique_ptr<CStereoOutput> writer;
+    if (raw) writer = std::make_unique<CRawF64Writer>(file.Stream());
+    else writer = std::make_unique<CWavWriter>(file.Stream(), options.sampleRate, options.format, frames);
+    CLevelStage level(*writer, GainOfDecibels(options.gainDecibels), pcm);
+    render(level, progress);
+    passes.push_back({path, level.Peak(), level.ClippedSamples()});
+    file.Finish();  // a write error stops the run here, not after every other pass
 }
 
 void CRenderOutputs::Commit(const std::string& program, const std::vector<std::string>& settingsOutsideRange) {
