@@ -211,3 +211,24 @@ TEST(KitRender, GeneralMidiFileWithTheGmNoteMapPlaysLikeTheScriptOfKitNotes) {
     RunJob(OptionsFor({"--events", scriptPath, "--frames", "30000", "--out", folder.File("kit.wav")}));
     EXPECT_EQ(ReadWholeFile(folder.File("gm.wav")), ReadWholeFile(folder.File("kit.wav")));
 }
+
+TEST(KitRender, GainScalesRawAndFloatOutputsAndZeroKeepsTheBits) {
+    CTempFolder folder;
+    const std::string script = folder.Write("beat.txt", kEveryVoice);
+    const auto raw = [&](const std::string& name, const std::string& gain) {
+        RunJob(OptionsFor({"--events", script, "--frames", "12000", "--raw-f64", folder.File(name), "--gain", gain}));
+        const std::string bytes = ReadWholeFile(folder.File(name));
+        std::vector<double> samples(bytes.size() / 8);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        return samples;
+    };
+    const std::vector<double> plain = raw("plain.raw", "0");
+    const std::vector<double> quieter = raw("quieter.raw", "-20");
+    const CKitRender direct = RenderThroughKit(kEveryVoice, 512, 12000);
+    ASSERT_EQ(plain.size(), 24000u);
+    ASSERT_EQ(quieter.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(plain[i], i % 2 == 0 ? direct.output.left[i / 2] : direct.output.right[i / 2]) << i;
+        ASSERT_EQ(quieter[i], plain[i] * std::pow(10.0, -1.0)) << i;
+    }
+}
