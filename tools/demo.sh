@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the demo beat to out/demo.wav and a screenshot of the editor to out/editor.png, and prints their
-# paths; ./build.sh demo runs it after building.
+# Renders the demo beat to out/demo.wav, a General MIDI drum file to out/gm-groove.wav and a screenshot of
+# the editor to out/editor.png, and prints their paths; ./build.sh demo runs it after building.
 # It plays through the product: the 32-bit plug-in in vorbix-host under wine. VORBIX_HOST and VORBIX_PLUGIN
 # name other builds of the two (the defaults are the win32 build's).
 set -euo pipefail
@@ -20,6 +20,11 @@ done
 mkdir -p "$(dirname "$out")"
 cmake/wine-run.sh "$host" render "$plugin" --events "$beat" --out "$out"
 echo "$(pwd)/$out"
+# A drum track as a sequencer saves it (General MIDI notes on channel 10), mapped onto the kit's voices.
+# At Level 100 % the kit peaks above full scale; the gain keeps the 24-bit file from clipping.
+cmake/wine-run.sh "$host" render "$plugin" --midi tools/demo/gm-groove.mid --note-map gm --gain -12 \
+    --out out/gm-groove.wav
+echo "$(pwd)/out/gm-groove.wav"
 # The editor as a host opens it, saved as a screenshot (needs a display: build.sh runs this under xvfb-run).
 cmake/wine-run.sh "$host" editor "$plugin" --shot out/editor.png >/dev/null
 echo "$(pwd)/out/editor.png"

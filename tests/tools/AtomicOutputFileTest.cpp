@@ -45,3 +45,25 @@ TEST(AtomicOutputFile, UncreatableFileIsAnErrorNamingIt) {
         EXPECT_EQ(std::string(error.what()).rfind(target + ": cannot create", 0), 0u) << error.what();
     }
 }
+
+TEST(AtomicOutputFile, ASetWithOneFailedWriteChangesNoFileAndLeavesNoPart) {
+    CTempFolder folder;
+    const std::string mix = folder.Write("mix.wav", "the old mix");
+    const std::string stem = folder.Write("stem.wav", "the old stem");
+    {
+        CAtomicOutputSet set;
+        set.Add(mix).Stream() << "a new mix";
+        CAtomicOutputFile& failing = set.Add(stem);
+        failing.Stream() << "half a stem";
+        failing.Stream().setstate(std::ios::badbit);  // as a full disk leaves it
+        try {
+            set.Commit();
+            FAIL() << "committed a set with a failed write";
+        } catch (const CToolError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(stem + ": cannot write", 0), 0u) << error.what();
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(mix), "the old mix");
+    EXPECT_EQ(ReadWholeFile(stem), "the old stem");
+    EXPECT_EQ(folder.EntryCount(), 2);
+}

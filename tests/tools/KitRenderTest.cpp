@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "drumkit/KitParameters.h"
 #include "tests/tools/TempFolder.h"
+#include "tools/common/NoteMap.h"
 #include "tools/common/ScriptRenderer.h"
 #include "tools/common/ToolError.h"
 #include "tools/vorbix-render/KitRenderSink.h"
@@ -158,4 +161,74 @@ TEST(KitRender, FailedRenderLeavesNoFile) {
         OptionsFor({"--events", script, "--out", folder.File("out.wav"), "--param", "BD Decy=0.7"});
     EXPECT_THROW(RunJob(options), CToolError);
     EXPECT_EQ(folder.EntryCount(), 1);  // only the script
+}
+
+TEST(KitRender, ListParamsShowsTheKitsTables) {
+    std::ostringstream listing;
+    RunOnFreshThread([&] {
+        CKitRenderSink kit(44100, 512);
+        PrintParameterList(kit, listing);
+    });
+    std::istringstream lines(listing.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("index  name", 0), 0u) << line;
+    for (int i = 0; i < kParameterCount; ++i) {
+        ASSERT_TRUE(std::getline(lines, line)) << "row " << i;
+        // Columns: index, name (may hold a space), host name, default, display; fixed widths 7, 15, 11, 21.
+        EXPECT_EQ(std::stoi(line.substr(0, 7)), i);
+        const auto field = [&](std::size_t from, std::size_t width) {
+            std::string text = line.substr(from, width);
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(field(7, 15), kParameterName[i]);
+        EXPECT_EQ(field(22, 11), std::string(kParameterName[i]).substr(0, 7));
+        EXPECT_EQ(std::stod(field(33, 21)), kParameterDefault[i]) << line;
+        char display[16];
+        std::snprintf(display, sizeof display, "%.0f%%", kParameterDefault[i] * 100);
+        EXPECT_EQ(line.substr(54), display);
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST(KitRender, GeneralMidiFileWithTheGmNoteMapPlaysLikeTheScriptOfKitNotes) {
+    CTempFolder folder;
+    // Format 0 at 120 bpm, 96 ticks per quarter, channel 10: 36 bass drum, then at tick 96 (22050 frames)
+    // 38 snare and 81 (open triangle: no voice of the kit).
+    const std::string track = std::string("\x00\x99\x24\x64\x60\x26\x50\x00\x51\x50\x00\xFF\x2F\x00", 14);
+    const std::string midi = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x0E", 22) + track;
+    const std::string midiPath = folder.Write("gm.mid", midi);
+    const std::string scriptPath = folder.Write(
+        "kit.txt", "0 note " + std::to_string(KitNoteOfVoice(0)) + " 100\n22050 note " +
+                       std::to_string(KitNoteOfVoice(1)) + " 80\n");
+    CRenderOptions gm = OptionsFor({"--midi", midiPath, "--note-map", "gm", "--out", folder.File("gm.wav")});
+    std::vector<std::string> notices;
+    const CEventScript mapped = LoadRenderScript(gm, &notices);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "--note-map gm: 1 notes ignored, no General MIDI drum of the kit (note 81)");
+    gm.frames = 30000;
+    RunJob(gm);
+    RunJob(OptionsFor({"--events", scriptPath, "--frames", "30000", "--out", folder.File("kit.wav")}));
+    EXPECT_EQ(ReadWholeFile(folder.File("gm.wav")), ReadWholeFile(folder.File("kit.wav")));
+}
+
+TEST(KitRender, GainScalesRawAndFloatOutputsAndZeroKeepsTheBits) {
+    CTempFolder folder;
+    const std::string script = folder.Write("beat.txt", kEveryVoice);
+    const auto raw = [&](const std::string& name, const std::string& gain) {
+        RunJob(OptionsFor({"--events", script, "--frames", "12000", "--raw-f64", folder.File(name), "--gain", gain}));
+        const std::string bytes = ReadWholeFile(folder.File(name));
+        std::vector<double> samples(bytes.size() / 8);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        return samples;
+    };
+    const std::vector<double> plain = raw("plain.raw", "0");
+    const std::vector<double> quieter = raw("quieter.raw", "-20");
+    const CKitRender direct = RenderThroughKit(kEveryVoice, 512, 12000);
+    ASSERT_EQ(plain.size(), 24000u);
+    ASSERT_EQ(quieter.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(plain[i], i % 2 == 0 ? direct.output.left[i / 2] : direct.output.right[i / 2]) << i;
+        ASSERT_EQ(quieter[i], plain[i] * std::pow(10.0, -1.0)) << i;
+    }
 }

@@ -52,6 +52,41 @@ TEST(RenderOptions, LengthFromFramesSecondsOrTheScript) {
               1000 + 96000);
 }
 
+TEST(RenderOptions, RendersLongerThanTheLimitAreRefusedWithTheirLength) {
+    // A stray frame far out: the default length follows it.
+    const CEventScript script = ParseEventScript("0 note 36\n1099511627776 note 38\n", "s");
+    try {
+        RenderFrames(ParseRenderOptions({"--events", "a", "--raw-f64", "b"}), script);
+        FAIL() << "accepted";
+    } catch (const CToolError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the render would be 288.6 days of audio (1099511715976 frames), longer than --max-seconds "
+                  "86400; the script's last event is at frame 1099511627776; give a larger --max-seconds if that "
+                  "is meant");
+    }
+    EXPECT_THROW(RenderFrames(ParseRenderOptions({"--events", "a", "--raw-f64", "b", "--seconds", "11",
+                                                  "--max-seconds", "10"}),
+                              script),
+                 CToolError);
+    EXPECT_EQ(RenderFrames(ParseRenderOptions({"--events", "a", "--raw-f64", "b", "--seconds", "10",
+                                               "--max-seconds", "10"}),
+                           script),
+              441000);
+}
+
+TEST(RenderOptions, ListParamsNeedsNoInputOrOutputAndStemsCanBeWithheld) {
+    EXPECT_TRUE(ParseRenderOptions({"--list-params"}).listParams);
+    EXPECT_EQ(ErrorOf({"--events", "a", "--out", "b", "--stems", "s"}), "(accepted)");
+    try {
+        ParseRenderOptions({"--events", "a", "--out", "b", "--stems", "s"}, {}, false);
+        FAIL() << "--stems accepted";
+    } catch (const CToolError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("unknown option \"--stems\"", 0), 0u) << error.what();
+    }
+    EXPECT_EQ(RenderUsage("host", {}, false).find("--stems"), std::string::npos);
+    EXPECT_NE(RenderUsage("tool").find("[--stems DIR]"), std::string::npos);
+}
+
 TEST(RenderOptions, ExtraOptionsOfAToolAreAccepted) {
     std::string plugin;
     const std::vector<CExtraOption> extras = {
@@ -66,8 +101,14 @@ TEST(RenderOptions, RejectsBadCommandLines) {
         Args args;
         const char* message;
     } cases[] = {
-        {{"--events", "a", "--out", "b", "--loud"}, "unknown option \"--loud\""},
-        {{"--events", "a", "--out", "b", "extra"}, "unexpected argument \"extra\""},
+        {{"--events", "a", "--out", "b", "--loud"}, "unknown option \"--loud\" (did you mean --out?); see --help"},
+        {{"--evnts", "a", "--out", "b"}, "unknown option \"--evnts\" (did you mean --events?); see --help"},
+        {{"--events", "a", "--out", "b", "--frobnicate"}, "unknown option \"--frobnicate\"; see --help"},
+        {{"--events", "a", "--out", "b", "extra"}, "unexpected argument \"extra\"; see --help"},
+        {{"--events", "a", "--out", "b", "--note-map", "gs"}, "--note-map: expected gm or kit, not \"gs\""},
+        {{"--events", "a", "--out", "b", "--gain", "loud"}, "--gain: malformed number \"loud\""},
+        {{"--events", "a", "--out", "b", "--gain", "200"}, "--gain: 200 dB is beyond +-120 dB"},
+        {{"--events", "a", "--out", "b", "--max-seconds", "-1"}, "--max-seconds: -1 is negative"},
         {{"--events", "a", "--out"}, "option --out needs a value"},
         {{"--rate", "fast", "--events", "a", "--out", "b"}, "--rate: malformed number \"fast\""},
         {{"--rate", "10", "--events", "a", "--out", "b"}, "--rate: 10 outside 1000-768000"},

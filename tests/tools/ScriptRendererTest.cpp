@@ -15,6 +15,8 @@ class CFakeInstrument : public CRenderSink {
 public:
     int ParameterCount() override { return static_cast<int>(names.size()); }
     std::string ParameterName(int index) override { return names[index]; }
+    double ParameterValue(int) override { return 0.5; }
+    std::string ParameterDisplay(int) override { return "50%"; }
     void ApplyParameter(int index, double value) override {
         log.push_back("set " + std::to_string(index) + "=" + std::to_string(value).substr(0, 4));
     }
@@ -58,24 +60,33 @@ TEST(ScriptRenderer, SettingsThenPerBlockActionsThenWorkAndOnlyTheAskedFramesAre
     EXPECT_EQ(output.right[9], -9.0);
 }
 
-TEST(ScriptRenderer, ParameterSettingsResolveByReportedNameOrIndex) {
+TEST(ScriptRenderer, ParameterSettingsResolveByFullNameUniqueHostNameOrIndexInAnyCase) {
     CFakeInstrument kit;
-    const auto resolved = ResolveParameterSettings(
-        {ParseParameterSetting("BD Decay=0.7"), ParseParameterSetting("2=0.7"), ParseParameterSetting("BD Tune=1")},
-        kit);
-    ASSERT_EQ(resolved.size(), 3u);
-    EXPECT_EQ(resolved[0].index, 2);
-    EXPECT_EQ(resolved[0].value, 0.7);
-    EXPECT_EQ(resolved[1].index, 2);
-    EXPECT_EQ(resolved[2].index, 0);
+    kit.names = {"BD Tune", "BD Level", "BD Decay", "SD Balance", "SD Balancer", "CH Balance"};
+    const struct {
+        const char* setting;
+        int index;
+    } good[] = {
+        {"BD Decay=0.7", 2}, {"bd decay=0.7", 2}, {"2=0.7", 2}, {"BD TUNE=1", 0},
+        {"CH Bala=0.2", 5},    // the host's 7-character name, had by one parameter only
+        {"SD Balance=0.2", 3},  // a full name wins over the host name it shares with SD Balancer
+    };
+    for (const auto& c : good) {
+        const auto resolved = ResolveParameterSettings({ParseParameterSetting(c.setting)}, kit);
+        ASSERT_EQ(resolved.size(), 1u);
+        EXPECT_EQ(resolved[0].index, c.index) << c.setting;
+    }
 
     const struct {
         const char* setting;
         const char* message;
     } bad[] = {
-        {"BD Decy=0.7", "--param \"BD Decy=0.7\": unknown parameter \"BD Decy\""},
-        {"bd decay=0.7", "--param \"bd decay=0.7\": unknown parameter \"bd decay\""},
-        {"3=0.7", "--param \"3=0.7\": parameter index 3 outside 0-2"},
+        {"BD Decy=0.7", "--param \"BD Decy=0.7\": unknown parameter \"BD Decy\"; nearest: \"BD Decay\" "
+                        "(--list-params shows them all)"},
+        {"Reverb=0.7", "--param \"Reverb=0.7\": unknown parameter \"Reverb\" (--list-params shows them all)"},
+        {"SD Bala=0.7", "--param \"SD Bala=0.7\": \"SD Bala\" is the short name of \"SD Balance\" or "
+                        "\"SD Balancer\"; give the full name"},
+        {"6=0.7", "--param \"6=0.7\": parameter index 6 outside 0-5"},
     };
     for (const auto& c : bad) {
         try {

@@ -128,9 +128,14 @@ int64_t DefaultRenderFrames(const CEventScript& script, int sampleRate) {
 }
 
 CEventScript ParseEventScript(const std::string& text, const std::string& sourceName) {
+    if (text.compare(0, 4, "MThd") == 0) {
+        throw CToolError(sourceName + ": looks like a MIDI file, not an event script; give it with --midi " +
+                         sourceName);
+    }
     CEventScript script;
     int lineNumber = 0;
-    std::string::size_type start = 0;
+    // Editors on Windows like to start a UTF-8 text with a byte-order mark.
+    std::string::size_type start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();

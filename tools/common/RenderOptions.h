@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "tools/common/EventScript.h"
+#include "tools/common/NoteMap.h"
 #include "tools/common/ParameterSetting.h"
 #include "tools/common/WavWriter.h"
+
+// A day of audio: longer renders are nearly always a stray frame number, and would fill the disk.
+constexpr double kDefaultMaxSeconds = 24 * 3600;
 
 struct CRenderOptions {
     int sampleRate = 44100;
@@ -22,7 +26,11 @@ struct CRenderOptions {
     SampleFormat format = SampleFormat::Pcm24;
     std::string rawPath;
     std::string stemsDir;
-    bool help = false;  // --help: print usage, render nothing
+    NoteMap noteMap = NoteMap::Kit;
+    double maxSeconds = kDefaultMaxSeconds;
+    double gainDecibels = 0.0;  // --gain, applied to every output
+    bool help = false;        // --help: print usage, render nothing
+    bool listParams = false;  // --list-params: print the parameters, render nothing
 };
 
 // An option a particular tool adds to the common ones, e.g. the plug-in a host loads.
@@ -35,10 +43,15 @@ struct CExtraOption {
 
 // Throws CToolError for an unknown option, a missing or malformed value, or a missing or conflicting choice:
 // exactly one of --events and --midi, exactly one of --out and --raw-f64, at most one of --frames and --seconds.
-CRenderOptions ParseRenderOptions(const std::vector<std::string>& args, const std::vector<CExtraOption>& extras = {});
-std::string RenderUsage(const std::string& program, const std::vector<CExtraOption>& extras = {});
+// With stems false, --stems is refused as an option the tool does not have.
+CRenderOptions ParseRenderOptions(const std::vector<std::string>& args, const std::vector<CExtraOption>& extras = {},
+                                  bool stems = true);
+std::string RenderUsage(const std::string& program, const std::vector<CExtraOption>& extras = {}, bool stems = true);
 
-// The script named by --events or --midi.
-CEventScript LoadRenderScript(const CRenderOptions& options);
-// --frames, or --seconds rounded to the nearest frame, or the script's default length.
+// The script named by --events or --midi, with the note map applied; what the map dropped is added to notices.
+CEventScript LoadRenderScript(const CRenderOptions& options, std::vector<std::string>* notices = nullptr);
+// --frames, or --seconds rounded to the nearest frame, or the script's default length. Throws CToolError,
+// with the length, when that is longer than --max-seconds.
 int64_t RenderFrames(const CRenderOptions& options, const CEventScript& script);
+// The inputs a run reads (--events or --midi), for RefuseInputsAsOutputs.
+std::vector<std::string> RenderInputs(const CRenderOptions& options);

@@ -25,6 +25,9 @@ public:
 
     int ParameterCount() override { return inner.ParameterCount(); }
     std::string ParameterName(int index) override { return inner.ParameterName(index); }
+    std::string ParameterHostName(int index) override { return inner.ParameterHostName(index); }
+    double ParameterValue(int index) override { return inner.ParameterValue(index); }
+    std::string ParameterDisplay(int index) override { return inner.ParameterDisplay(index); }
     void ApplyParameter(int index, double value) override;
     void PushEvent(const CControlEvent& event) override;
     CStereoBlock RenderBlock(int frames) override { return inner.RenderBlock(frames); }

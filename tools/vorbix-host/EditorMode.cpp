@@ -139,7 +139,10 @@ public:
         AdjustWindowRect(&frame, style, FALSE);
         window = CreateWindowExA(0, kWindowClass, "vorbix-host editor", style, 0, 0, frame.right - frame.left,
                                  frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (window == nullptr) throw std::runtime_error("editor: no window could be made for the editor");
+        if (window == nullptr) {
+            throw std::runtime_error("editor: no window could be made for the editor; without a display, run it "
+                                     "under xvfb-run -a");
+        }
         ShowWindow(window, SW_SHOWNORMAL);
     }
     ~CHostWindow() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drumkit/KitParameters.h"
+
 CPluginRenderSink::CPluginRenderSink(CPluginEffect& effect, int blockSize, ProcessPrecision precision)
     : effect(effect),
       precision(precision),
@@ -14,7 +16,20 @@ CPluginRenderSink::CPluginRenderSink(CPluginEffect& effect, int blockSize, Proce
       rightSingle(blockSize),
       silenceSingle(blockSize) {}
 
-std::string CPluginRenderSink::ParameterName(int index) { return effect.Text(effGetParamName, index).text; }
+std::string CPluginRenderSink::ParameterHostName(int index) { return effect.Text(effGetParamName, index).text; }
+
+std::string CPluginRenderSink::ParameterName(int index) {
+    const std::string hostName = ParameterHostName(index);
+    const bool isVorbix = effect.Record()->uniqueID == FourCharCode('V', 'R', 'B', 'X') &&
+                          effect.Record()->numParams == kParameterCount;
+    if (isVorbix && index >= 0 && index < kParameterCount &&
+        std::string(kParameterName[index]).substr(0, kHostParameterNameLength) == hostName) {
+        return kParameterName[index];
+    }
+    return hostName;
+}
+
+std::string CPluginRenderSink::ParameterDisplay(int index) { return effect.Text(effGetParamDisplay, index).text; }
 
 void CPluginRenderSink::ApplyParameter(int index, double value) {
     effect.SetParameter(index, static_cast<float>(value));

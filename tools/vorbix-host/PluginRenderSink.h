@@ -14,7 +14,11 @@ public:
 
     int ParameterCount() override { return effect.Record()->numParams; }
     // The name as the plug-in gives it, cut to the interface's 7 characters.
+    std::string ParameterHostName(int index) override;
+    // For ZL Vorbix the full name its host name was cut from; for any other plug-in the host name.
     std::string ParameterName(int index) override;
+    double ParameterValue(int index) override { return effect.GetParameter(index); }
+    std::string ParameterDisplay(int index) override;
     // setParameter: the value reaches the plug-in in single precision.
     void ApplyParameter(int index, double value) override;
     // Note-ons (0x90), note-offs (0x80) and triggers become MIDI at their frame; a trigger of voice v is a

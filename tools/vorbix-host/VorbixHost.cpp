@@ -10,6 +10,7 @@
 #include "tools/common/NumberText.h"
 #include "tools/common/ProgressBar.h"
 #include "tools/common/RenderOptions.h"
+#include "tools/common/RenderOutputs.h"
 #include "tools/common/ScriptRenderer.h"
 #include "tools/common/ToolError.h"
 #include "tools/common/WavWriter.h"
@@ -25,17 +26,25 @@ constexpr const char* kProgram = "vorbix-host";
 constexpr int kInfoSampleRate = 44100;
 constexpr int kInfoBlockSize = 512;
 
+// The render command's own option, shared by its parser and its usage.
+std::vector<CExtraOption> RenderExtras(ProcessPrecision* precision) {
+    return {{"--float", "", "process in single precision (processReplacing)",
+             [precision](const std::string&) { *precision = ProcessPrecision::Single; }}};
+}
+
 std::string Usage() {
-    return std::string("usage: ") + kProgram + " info PLUGIN [--json]\n       " + kProgram +
+    ProcessPrecision unused = ProcessPrecision::Double;
+    return std::string("usage: ") + kProgram + " info PLUGIN [--json | --list-params]\n       " + kProgram +
            " render PLUGIN [render options]\n\n"
            "info    loads the plug-in as a host does (sample rate 44100, block length 512) and prints the\n"
-           "        effect record and every answer a host asks for at load time.\n"
+           "        effect record and every answer a host asks for at load time; --list-params prints\n"
+           "        only the parameter table (index, name, host name, default, display).\n"
            "render  plays an event script or MIDI file through the plug-in: notes and note-offs as MIDI at\n"
            "        their frames, triggers as note-ons of the voice's note, param and input-param lines as\n"
            "        setParameter before the block, processDoubleReplacing (processReplacing with --float).\n"
-           "        Parameter names are matched on the 7 characters the plug-in interface carries.\n"
-           "        --stems is not offered: a plug-in does not expose its voices.\n\n" +
-           RenderUsage(std::string(kProgram) + " render PLUGIN") + "\n" + EditorUsage(kProgram);
+           "        A plug-in does not expose its voices, so there are no stems (vorbix-render has them).\n\n" +
+           RenderUsage(std::string(kProgram) + " render PLUGIN", RenderExtras(&unused), false) + "\n" +
+           EditorUsage(kProgram);
 }
 
 int Fail(const std::string& message) {
@@ -45,16 +54,25 @@ int Fail(const std::string& message) {
 
 int RunInfo(const std::string& path, const std::vector<std::string>& args) {
     bool json = false;
+    bool listParams = false;
     for (const std::string& arg : args) {
         if (arg == "--json")
             json = true;
+        else if (arg == "--list-params")
+            listParams = true;
         else
-            throw CToolError("info: unknown option " + arg);
+            throw CToolError("info: unknown option \"" + arg + "\"; see --help");
     }
     CPluginModule module(path);
     CPluginHost host(kInfoSampleRate, kInfoBlockSize);
     CPluginEffect effect(module, CPluginHost::Callback);
     const CPluginInfo info = QueryPluginInfo(path, effect, host, kInfoSampleRate, kInfoBlockSize);
+    if (listParams) {
+        CPluginRenderSink sink(effect, kInfoBlockSize, ProcessPrecision::Double);
+        PrintParameterList(sink, std::cout);
+        effect.Close();
+        return 0;
+    }
     effect.Close();
     if (json)
         PrintPluginInfoJson(info, std::cout);
@@ -63,58 +81,52 @@ int RunInfo(const std::string& path, const std::vector<std::string>& args) {
     return 0;
 }
 
-// Names are compared on what the interface carries, so "BD Balance" finds the plug-in's "BD Bala".
-std::vector<CParameterSetting> CutToInterfaceNames(std::vector<CParameterSetting> settings) {
-    for (CParameterSetting& setting : settings) {
-        int64_t index;
-        if (!ParseWholeInteger(setting.name, &index)) setting.name = setting.name.substr(0, kVstMaxParamStrLen - 1);
-    }
-    return settings;
-}
-
 int RunRender(const std::string& path, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--stems") throw CToolError("render has no --stems: a plug-in does not expose its voices; "
+                                               "vorbix-render writes stems");
+    }
     ProcessPrecision precision = ProcessPrecision::Double;
-    const std::vector<CExtraOption> extras = {
-        {"--float", "", "process in single precision (processReplacing)",
-         [&](const std::string&) { precision = ProcessPrecision::Single; }}};
-    const CRenderOptions options = ParseRenderOptions(args, extras);
+    const CRenderOptions options = ParseRenderOptions(args, RenderExtras(&precision), false);
     if (options.help) {
         std::fputs(Usage().c_str(), stdout);
         return 0;
     }
-    if (!options.stemsDir.empty()) throw CToolError("--stems: a plug-in does not expose its voices; use vorbix-render");
-    const CEventScript script = LoadRenderScript(options);
+    if (options.listParams) return RunInfo(path, {"--list-params"});
+    std::vector<std::string> notices;
+    const CEventScript script = LoadRenderScript(options, &notices);
+    for (const std::string& notice : notices) std::fprintf(stderr, "%s: %s\n", kProgram, notice.c_str());
     const int64_t frames = RenderFrames(options, script);
     if (!options.outPath.empty() && frames > LargestWavFrames(options.format))
         return Fail("a render of " + std::to_string(frames) + " frames does not fit in a WAV file");
+    const bool raw = !options.rawPath.empty();
+    const std::string outPath = raw ? options.rawPath : options.outPath;
+    std::vector<std::string> inputs = RenderInputs(options);
+    inputs.push_back(path);
+    RefuseInputsAsOutputs(inputs, {outPath});
     const CBlockSchedule schedule(script, options.blockSize);
     CPluginModule module(path);
 
-    const bool raw = !options.rawPath.empty();
-    CAtomicOutputFile file(raw ? options.rawPath : options.outPath);
-    CProgressBar progress(stderr, frames, ProgressWanted(frames, options.sampleRate));
-    // A fresh thread, so the plug-in's per-thread noise generator starts from its seed as in vorbix-render.
-    RunOnFreshThread([&] {
-        CPluginHost host(options.sampleRate, options.blockSize);
-        CPluginEffect effect(module, CPluginHost::Callback);
-        effect.Dispatch(effOpen);
-        effect.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(options.sampleRate));
-        effect.Dispatch(effSetBlockSize, 0, options.blockSize);
-        effect.Dispatch(effMainsChanged, 0, 1);
-        CPluginRenderSink sink(effect, options.blockSize, precision);
-        const auto settings = ResolveParameterSettings(CutToInterfaceNames(options.parameters), sink);
-        if (raw) {
-            CRawF64Writer writer(file.Stream());
-            RenderScript(sink, schedule, frames, settings, writer, &progress);
-        } else {
-            CWavWriter writer(file.Stream(), options.sampleRate, options.format, frames);
-            RenderScript(sink, schedule, frames, settings, writer, &progress);
-        }
-        effect.Dispatch(effMainsChanged, 0, 0);
-        effect.Close();
+    CRenderOutputs files(options, frames, 1);
+    std::vector<std::string> outsideRange;
+    files.RenderPass(outPath, "mix", raw, [&](CStereoOutput& output, CProgressBar& progress) {
+        // A fresh thread, so the plug-in's per-thread noise generator starts from its seed as in vorbix-render.
+        RunOnFreshThread([&] {
+            CPluginHost host(options.sampleRate, options.blockSize);
+            CPluginEffect effect(module, CPluginHost::Callback);
+            effect.Dispatch(effOpen);
+            effect.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(options.sampleRate));
+            effect.Dispatch(effSetBlockSize, 0, options.blockSize);
+            effect.Dispatch(effMainsChanged, 0, 1);
+            CPluginRenderSink sink(effect, options.blockSize, precision);
+            const auto settings = ResolveParameterSettings(options.parameters, sink);
+            outsideRange = SettingsOutsideRange(options.parameters, settings, sink);
+            RenderScript(sink, schedule, frames, settings, output, &progress);
+            effect.Dispatch(effMainsChanged, 0, 0);
+            effect.Close();
+        });
     });
-    progress.Finish();
-    file.Commit();
+    files.Commit(kProgram, outsideRange);
     return 0;
 }
 }  // namespace
@@ -128,7 +140,7 @@ int main(int argc, char** argv) {
     try {
         const std::string& command = args[0];
         if (command != "info" && command != "render" && command != "editor")
-            return Fail("unknown command " + command + "\n" + Usage());
+            return Fail("unknown command \"" + command + "\"; see --help");
         if (args.size() < 2) return Fail(command + ": missing PLUGIN");
         const std::vector<std::string> rest(args.begin() + 2, args.end());
         if (command == "editor") return RunEditor(args[1], rest);

@@ -18,6 +18,12 @@ std::string CKitRenderSink::ParameterName(int index) {
     return text;
 }
 
+std::string CKitRenderSink::ParameterDisplay(int index) {
+    char text[kTextCapacity] = {};
+    kit->GetParameterDisplay(index, text);
+    return text;
+}
+
 std::string CKitRenderSink::VoiceName(int index) {
     char text[kTextCapacity] = {};
     kit->GetVoiceName(index, text);

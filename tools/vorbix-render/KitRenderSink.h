@@ -16,6 +16,8 @@ public:
 
     int ParameterCount() override { return kit->ParameterCount(); }
     std::string ParameterName(int index) override;
+    double ParameterValue(int index) override { return kit->GetParameter(index); }
+    std::string ParameterDisplay(int index) override;
     void ApplyParameter(int index, double value) override { kit->SetParameter(index, value); }
     void PushEvent(const CControlEvent& event) override;
     CStereoBlock RenderBlock(int frames) override;

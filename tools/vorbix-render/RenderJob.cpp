@@ -3,22 +3,20 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "drumkit/KitParameters.h"
 #include "tools/common/AtomicOutputFile.h"
-#include "tools/common/ProgressBar.h"
+#include "tools/common/RenderOutputs.h"
 #include "tools/common/ScriptRenderer.h"
 #include "tools/common/ToolError.h"
-#include "tools/common/WavWriter.h"
 #include "tools/vorbix-render/KitRenderSink.h"
 
 namespace {
-std::string StemFileName(int voice, const std::string& voiceName) {
+std::string StemFileName(int voice) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d-", voice);
-    return number + voiceName + ".wav";
+    return number + std::string(kVoiceName[voice]) + ".wav";
 }
 
 // Every voice's Level but the soloed one's, so the kit renders that voice alone.
@@ -31,28 +29,36 @@ std::vector<int> LevelsOfOtherVoices(int soloVoice) {
 }
 }  // namespace
 
+std::vector<std::string> CRenderJob::StemPaths(const std::string& stemsDir) {
+    std::vector<std::string> paths;
+    for (int voice = 0; voice < kKitVoiceCount; ++voice) {
+        paths.push_back((std::filesystem::path(stemsDir) / StemFileName(voice)).string());
+    }
+    return paths;
+}
+
 CRenderJob::CRenderJob(const CRenderOptions& options, const CBlockSchedule& schedule, int64_t frames)
     : options(options), schedule(schedule), frames(frames) {}
 
-void CRenderJob::Run() {
+void CRenderJob::Run(const std::string& program) {
     const bool stems = !options.stemsDir.empty();
-    const int64_t passes = stems ? 1 + kKitVoiceCount : 1;
-    CProgressBar progress(stderr, frames * passes, ProgressWanted(frames * passes, options.sampleRate));
-    std::vector<std::unique_ptr<CAtomicOutputFile>> files;
-
     const bool raw = !options.rawPath.empty();
-    files.push_back(std::make_unique<CAtomicOutputFile>(raw ? options.rawPath : options.outPath));
-    RunOnFreshThread([&] {
-        CKitRenderSink sink(options.sampleRate, options.blockSize);
-        const auto settings = ResolveParameterSettings(options.parameters, sink);
-        std::ostream& stream = files.back()->Stream();
-        if (raw) {
-            CRawF64Writer writer(stream);
-            RenderScript(sink, schedule, frames, settings, writer, &progress);
-        } else {
-            CWavWriter writer(stream, options.sampleRate, options.format, frames);
-            RenderScript(sink, schedule, frames, settings, writer, &progress);
-        }
+    const std::string mixPath = raw ? options.rawPath : options.outPath;
+    std::vector<std::string> outputs = {mixPath};
+    if (stems) {
+        for (const std::string& path : StemPaths(options.stemsDir)) outputs.push_back(path);
+    }
+    RefuseInputsAsOutputs(RenderInputs(options), outputs);
+
+    CRenderOutputs files(options, frames, stems ? 1 + kKitVoiceCount : 1);
+    std::vector<std::string> outsideRange;
+    files.RenderPass(mixPath, "mix", raw, [&](CStereoOutput& output, CProgressBar& progress) {
+        RunOnFreshThread([&] {
+            CKitRenderSink sink(options.sampleRate, options.blockSize);
+            const auto settings = ResolveParameterSettings(options.parameters, sink);
+            outsideRange = SettingsOutsideRange(options.parameters, settings, sink);
+            RenderScript(sink, schedule, frames, settings, output, &progress);
+        });
     });
 
     if (stems) {
@@ -60,18 +66,16 @@ void CRenderJob::Run() {
         std::filesystem::create_directories(options.stemsDir, error);
         if (error) throw CToolError(options.stemsDir + ": cannot create the folder (" + error.message() + ")");
         for (int voice = 0; voice < kKitVoiceCount; ++voice) {
-            RunOnFreshThread([&] {
-                CKitRenderSink sink(options.sampleRate, options.blockSize);
-                const std::filesystem::path path =
-                    std::filesystem::path(options.stemsDir) / StemFileName(voice, sink.VoiceName(voice));
-                files.push_back(std::make_unique<CAtomicOutputFile>(path.string()));
-                CMutingSink solo(sink, LevelsOfOtherVoices(voice));
-                const auto settings = ResolveParameterSettings(options.parameters, solo);
-                CWavWriter writer(files.back()->Stream(), options.sampleRate, options.format, frames);
-                RenderScript(solo, schedule, frames, settings, writer, &progress);
-            });
+            files.RenderPass(outputs[1 + voice], kVoiceName[voice], false,
+                             [&](CStereoOutput& output, CProgressBar& progress) {
+                                 RunOnFreshThread([&] {
+                                     CKitRenderSink sink(options.sampleRate, options.blockSize);
+                                     CMutingSink solo(sink, LevelsOfOtherVoices(voice));
+                                     const auto settings = ResolveParameterSettings(options.parameters, solo);
+                                     RenderScript(solo, schedule, frames, settings, output, &progress);
+                                 });
+                             });
         }
     }
-    progress.Finish();
-    for (auto& file : files) file->Commit();
+    files.Commit(program, outsideRange);
 }
