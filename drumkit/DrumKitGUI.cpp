@@ -7,7 +7,12 @@
 #include "drumkit/KnobLayout.h"
 #include "gui/Picture.h"
 
-CDrumKitGUI::CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info)
+namespace {
+// How often the window's timer shows the knobs of changes from other threads: about 30 times a second.
+const int kTickMilliseconds = 33;
+}  // namespace
+
+CDrumKitGUI::CDrumKitGUI(NativeWindow parent, CDrumKit* machine, CDrumKitInfo* info)
     : CLiteContainer(parent, info->Background()->width, info->Background()->height, info->Background()),
       machine(machine),
       info(info) {
@@ -20,7 +25,10 @@ CDrumKitGUI::CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info)
     }
     RedrawRect(0, 0, width, height);
     Show();
+    StartTicks(kTickMilliseconds);
 }
+
+void CDrumKitGUI::OnTick() { machine->ShowPendingKnobs(); }
 
 // Each knob leaves the list as it is deleted, before the container part goes.
 CDrumKitGUI::~CDrumKitGUI() {
@@ -43,7 +51,7 @@ void CDrumKitGUI::MoveKnob(int parameter, double value) {
 CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInfo* info) {
     if (info == nullptr || info->Background() == nullptr || info->KnobStrip() == nullptr) return nullptr;
     try {
-        return new CDrumKitGUI(static_cast<HWND>(parent), kit, info);
+        return new CDrumKitGUI(NativeWindowOf(parent), kit, info);
     } catch (...) {
         return nullptr;
     }
@@ -51,7 +59,7 @@ CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInf
 
 void DestroyDrumKitEditor(CDrumKitGUI* editor) { delete editor; }
 
-WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor) { return editor != nullptr ? editor->Window() : nullptr; }
+WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor) { return editor != nullptr ? HandleOf(editor->Window()) : nullptr; }
 
 void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value) {
     if (editor == nullptr) return;
@@ -59,4 +67,8 @@ void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value) {
         editor->MoveKnob(parameter, value);
     } catch (...) {
     }
+}
+
+void HandleDrumKitEditorEvents(CDrumKitGUI* editor) {
+    if (editor != nullptr) editor->HandleEvents();
 }

@@ -13,13 +13,15 @@ class CDrumKitInfo;
 class CDrumKitGUI : public CLiteContainer {
 public:
     // Sized by the info's background picture; raises the toolkit's errors.
-    CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info);
+    CDrumKitGUI(NativeWindow parent, CDrumKit* machine, CDrumKitInfo* info);
     ~CDrumKitGUI() override;
 
     // The parameter's knob, or null for a parameter without one.
     CLiteKnob* Knob(int parameter) const;
     // Shows a new value on the parameter's knob, if it has one, redrawing only the knob's rectangle.
     void MoveKnob(int parameter, double value);
+    // The window's timer: knobs of changes made on other threads.
+    void OnTick() override;
 
 private:
     CDrumKit* machine;   // not owned

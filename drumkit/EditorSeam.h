@@ -13,3 +13,5 @@ void DestroyDrumKitEditor(CDrumKitGUI* editor);
 WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor);
 // Moves the parameter's knob, if it has one, and redraws only the knob's rectangle.
 void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value);
+// Handles the editor window's queued events, where the window system leaves that to the plug-in.
+void HandleDrumKitEditorEvents(CDrumKitGUI* editor);

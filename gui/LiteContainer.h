@@ -1,7 +1,7 @@
 // The editor's window: windowless controls drawn over a background picture into a canvas, then to the window.
 #pragma once
 
-#include "gui/Control.h"
+#include "gui/WindowLayer.h"
 #include "gui/Picture.h"
 #include "machine/Mutex.h"
 
@@ -13,7 +13,7 @@ class CLiteControl;
 class CLiteContainer : public CControl, public CMutex {
 public:
     // Raises "CLiteContainer : Invalid Background Picture" for a background of another size or with alpha.
-    CLiteContainer(HWND parent, int width, int height, CPicture* background);
+    CLiteContainer(NativeWindow parent, int width, int height, CPicture* background);
     ~CLiteContainer() override;
 
     void Paint() override;

@@ -357,22 +357,20 @@ TEST(ControlFrame, PaintFrameDrawsColoursSixAndSevenAroundTheClientArea) {
     control.UseColorManager(nullptr);
 }
 
-TEST(ErrorReporters, FormatTheirTextAndTheFatalOneEndsTheProcess) {
-    {
-        CRecordedErrors errors;
-        ErrorBox("CreateWindowA Failed: 0x%x", 0x57u);
-        ErrorBox("%s <%s>", "Can't Create Font", "Verdana");
-        ASSERT_EQ(reportedErrors.size(), 2u);
-        EXPECT_EQ(reportedErrors[0], "CreateWindowA Failed: 0x57");
-        EXPECT_EQ(reportedErrors[1], "Can't Create Font <Verdana>");
+TEST(ErrorReporters, FormatTheirTextAndTheFatalOneGivesUpWithoutEndingTheProcess) {
+    CRecordedErrors errors;
+    ErrorBox("CreateWindowA Failed: 0x%x", 0x57u);
+    ErrorBox("%s <%s>", "Can't Create Font", "Verdana");
+    EXPECT_THROW(FatalError("Can't Create Font <%s>", "Verdana"), const char*);
+    ASSERT_EQ(reportedErrors.size(), 3u);
+    EXPECT_EQ(reportedErrors[0], "CreateWindowA Failed: 0x57");
+    EXPECT_EQ(reportedErrors[1], "Can't Create Font <Verdana>");
+    EXPECT_EQ(reportedErrors[2], "Can't Create Font <Verdana>");
+    try {
+        FatalError("%d", 1);
+    } catch (const char* raised) {
+        EXPECT_STREQ(raised, kFatalErrorRaised);
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SetErrorPresenter(RecordError);
-            FatalError("Can't Create Font <%s>", "Verdana");
-        },
-        testing::ExitedWithCode(-1), "");
 }
 
 TEST(PictureTransfer, BandsWholePicturesAndTilesLandWhereTheyBelong) {

@@ -259,6 +259,8 @@ TEST(DrumKitEditor, KnobsMoveFromAnotherThreadWhileOneIsTurned) {
     for (int row = 1; row <= 100; ++row) MoveTo(window, CentreX(turned), CentreY(turned) - row);
     Release(window, CentreX(turned), CentreY(turned) - 100);
     audio.join();
+    // The other thread's changes reach their knob at the editor's next idle call.
+    rig.kit.kit.IdleGUI();
     EXPECT_EQ(rig.kit.kit.GetParameter(kHighTomTune), 1.0);
     EXPECT_EQ(rig.editor->Knob(kRideDecay)->Frame(), 60);
     const auto expected = ExpectedKnobScene(rig.kit.info, 444, 328, 60);
@@ -365,21 +367,6 @@ TEST(DrumKitEditor, AParentThatIsNoWindowGivesNoEditorAndNoMessage) {
     EXPECT_TRUE(reportedErrors.empty());
 }
 
-namespace {
-struct CAutomation {
-    AEffect* effect;
-    int32_t index;
-    float value;
-};
-std::vector<CAutomation> hostAutomations;
-
-intptr_t VST_CALL RecordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
-    if (opcode == audioMasterAutomate) hostAutomations.push_back({effect, index, opt});
-    if (opcode == audioMasterGetSampleRate) return 44100;
-    if (opcode == audioMasterGetBlockSize) return 512;
-    return 0;
-}
-}  // namespace
 
 TEST(PluginEditor, ATurnIsReportedToTheHostForItsOwnInstance) {
     CModuleEntry entry;
