@@ -244,9 +244,8 @@ void CDrumKit::ShowPendingKnobs() {
 }
 
 void CDrumKit::IdleGUI() {
-    ShowPendingKnobs();
     CScopedLock<CMutex> lock(*this);
-    if (editor != nullptr) HandleDrumKitEditorEvents(editor);
+    if (editor != nullptr) IdleDrumKitEditor(editor);
 }
 
 void CDrumKit::StoreParameter(int index, double value) {

@@ -23,8 +23,8 @@ public:
     void SetBlockSize(int frames) override;
     bool GetGUIRect(short* top, short* left, short* right, short* bottom) override;
     WindowHandle CreateGUI(WindowHandle parent) override;
-    // The editor's own thread: shows the knobs of changes made on other threads and handles the
-    // editor's window events where the window system leaves that to the plug-in.
+    // The editor's own thread: handles the editor's window events where the window system leaves that
+    // to the plug-in, and shows the knobs of changes made on other threads.
     void IdleGUI() override;
     bool IsInstrument() override { return true; }
 

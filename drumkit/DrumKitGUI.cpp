@@ -28,7 +28,24 @@ CDrumKitGUI::CDrumKitGUI(NativeWindow parent, CDrumKit* machine, CDrumKitInfo* i
     StartTicks(kTickMilliseconds);
 }
 
-void CDrumKitGUI::OnTick() { machine->ShowPendingKnobs(); }
+void CDrumKitGUI::OnTick() {
+    machine->ShowPendingKnobs();
+    if (readout.Tick(CapturedControl() != nullptr)) RedrawReadout();
+}
+
+void CDrumKitGUI::OnControlText(CLiteControl*, const char* text) {
+    readout.Show(text);
+    if (readout.Shown()) RedrawReadout();
+}
+
+void CDrumKitGUI::RedrawReadout() {
+    RedrawRect(kReadoutPanel.x, kReadoutPanel.y, kReadoutPanel.width, kReadoutPanel.height);
+}
+
+void CDrumKitGUI::DrawBackground(int left, int top, int right, int bottom, int areaWidth, int areaHeight) {
+    CLiteContainer::DrawBackground(left, top, right, bottom, areaWidth, areaHeight);
+    readout.Draw(DrawingCanvas(), left, top, right, bottom);
+}
 
 // Each knob leaves the list as it is deleted, before the container part goes.
 CDrumKitGUI::~CDrumKitGUI() {
@@ -69,6 +86,11 @@ void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value) {
     }
 }
 
-void HandleDrumKitEditorEvents(CDrumKitGUI* editor) {
-    if (editor != nullptr) editor->HandleEvents();
+void IdleDrumKitEditor(CDrumKitGUI* editor) {
+    if (editor == nullptr) return;
+    try {
+        editor->HandleEvents();
+        editor->OnTick();
+    } catch (...) {
+    }
 }

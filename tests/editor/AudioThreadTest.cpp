@@ -12,11 +12,7 @@
 #include "gui/LiteKnob.h"
 #include "machine/Port.h"
 
-#if defined(_WIN32)
-#include "tests/editor/EditorTestSupport.h"
-#else
-#include "tests/editor/XcbTestSupport.h"
-#endif
+#include "tests/editor/EditorPlatform.h"
 
 using namespace editortest;
 
@@ -85,21 +81,12 @@ void AudioCalls(CDrumKit& kit) {
 
 // The editor's thread presses a knob and moves the pointer up, as the window system delivers it.
 void PressAndMove(CDrumKit& kit, int parameter, int rowsUp) {
-    CDrumKitGUI* editor = kit.Editor();
-    const CLiteKnob* knob = editor->Knob(parameter);
+    const CLiteKnob* knob = kit.Editor()->Knob(parameter);
     const int x = knob->x + knob->width / 2;
     const int y = knob->y + knob->height / 2;
-#if defined(_WIN32)
-    SendMessageA(editor->Window(), WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
-    SendMessageA(editor->Window(), WM_MOUSEMOVE, MK_LBUTTON, Point(x, y - rowsUp));
-    SendMessageA(editor->Window(), WM_LBUTTONUP, 0, Point(x, y - rowsUp));
-#else
-    SendPress(editor->Window(), x, y);
-    SendMove(editor->Window(), x, y - rowsUp);
-    SendRelease(editor->Window(), x, y - rowsUp);
-    Sync(editor->Connection());
-    kit.IdleGUI();
-#endif
+    PressAt(kit, x, y);
+    MoveTo(kit, x, y - rowsUp);
+    ReleaseAt(kit, x, y - rowsUp);
 }
 
 struct CShownValues {

@@ -9,7 +9,9 @@ if(NOT EXISTS ${WIN_HOST} OR NOT EXISTS ${WIN_PLUGIN})
     return()
 endif()
 file(MAKE_DIRECTORY ${WORK})
-set(actions --set "BD Tune=0" --set "SD Tone=0.25" --set "HT Decay=0.999" --set "RC Decay=0.7" --drag "CC Level" -45)
+# The wait outlasts the value readout, which a slower host could otherwise catch at another moment.
+set(actions --set "BD Tune=0" --set "SD Tone=0.25" --set "HT Decay=0.999" --set "RC Decay=0.7" --drag "CC Level" -45
+            --wait 1500)
 execute_process(COMMAND ${HOST} editor ${PLUGIN} ${actions} --shot ${WORK}/linux.png
                 RESULT_VARIABLE linux_result ERROR_VARIABLE linux_errors OUTPUT_QUIET)
 execute_process(COMMAND ${WINE_RUN} ${WIN_HOST} editor ${WIN_PLUGIN} ${actions} --shot ${WORK}/windows.png

@@ -70,6 +70,21 @@ CGrab GrabDC(HDC source, int width, int height) {
     return grab;
 }
 
+void PressAt(CDrumKit& kit, int x, int y) {
+    SendMessageA(kit.Editor()->Window(), WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+}
+void MoveTo(CDrumKit& kit, int x, int y) {
+    SendMessageA(kit.Editor()->Window(), WM_MOUSEMOVE, MK_LBUTTON, Point(x, y));
+}
+void ReleaseAt(CDrumKit& kit, int x, int y) { SendMessageA(kit.Editor()->Window(), WM_LBUTTONUP, 0, Point(x, y)); }
+
+void IdleEditor(CDrumKit& kit) {
+    PumpMessages();
+    kit.IdleGUI();
+}
+
+CGrab GrabEditorWindow(CDrumKitGUI* editor) { return GrabDC(editor->WindowDC(), kEditorWidth, kEditorHeight); }
+
 LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 }  // namespace editortest

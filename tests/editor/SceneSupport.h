@@ -49,6 +49,15 @@ struct CKitRig {
     CDrumKit kit;
 };
 
+// What each window system's support gives the portable tests, all on the editor's thread: the left
+// button as the window system reports it to the editor's window, the host's idle call after the events
+// have arrived, and the pixels the editor's window shows.
+void PressAt(CDrumKit& kit, int x, int y);
+void MoveTo(CDrumKit& kit, int x, int y);
+void ReleaseAt(CDrumKit& kit, int x, int y);
+void IdleEditor(CDrumKit& kit);
+CGrab GrabEditorWindow(CDrumKitGUI* editor);
+
 // A VST host callback that answers 44100 Hz and 512 frames and records every automation it is told of.
 struct CHostAutomation {
     AEffect* effect;

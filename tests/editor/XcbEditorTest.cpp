@@ -23,23 +23,12 @@ const int kHighTomTune = 18;  // knob at (276, 240)
 const int kRideDecay = 37;    // knob at (444, 328)
 const int kSnareSnappy = 9;   // knob at (196, 152)
 
-// The editor's events reach it at the kit's idle call, once the server has delivered them.
-void Idle(CKitRig& rig) {
-    if (CDrumKitGUI* editor = rig.kit.Editor()) Sync(editor->Connection());
-    rig.kit.IdleGUI();
-}
-
 struct CEditorRig {
-    CEditorRig() : editor(kit.Open(parent.Handle())) { Idle(kit); }
+    CEditorRig() : editor(kit.Open(parent.Handle())) { IdleEditor(kit.kit); }
     CParentWindow parent;
     CKitRig kit;
     CDrumKitGUI* editor;
 };
-
-CGrab GrabEditor(CDrumKitGUI* editor) {
-    Sync(editor->Connection());
-    return GrabDrawable(editor->Window(), kEditorWidth, kEditorHeight);
-}
 
 bool IsMarker(const CGrab& grab, int x, int y) {
     const uint8_t* p = grab.At(x, y);
@@ -80,13 +69,13 @@ TEST(XcbEditor, TheWindowShowsTheBackgroundWithEveryKnobAtItsValue) {
     for (int i = 0; i < kParameterCount; ++i) rig.kit.kit.SetParameter(i, (i % 7) / 6.0);
     const auto expected = ExpectedEditor(rig.kit.kit, rig.kit.info);
     EXPECT_TRUE(SameRect(rig.editor->Canvas(), *expected, 0, 0, kEditorWidth, kEditorHeight));
-    EXPECT_TRUE(SameRect(GrabEditor(rig.editor), *expected, 0, 0, kEditorWidth, kEditorHeight));
+    EXPECT_TRUE(SameRect(GrabEditorWindow(rig.editor), *expected, 0, 0, kEditorWidth, kEditorHeight));
     // Covered and uncovered again, it paints itself at the next idle call.
     FillDrawable(rig.editor->Window(), kEditorWidth, kEditorHeight, 255, 0, 255);
     xcb_clear_area(TestConnection(), 1, rig.editor->Window(), 0, 0, 0, 0);
     Sync(TestConnection());
-    Idle(rig.kit);
-    EXPECT_TRUE(SameRect(GrabEditor(rig.editor), *expected, 0, 0, kEditorWidth, kEditorHeight));
+    IdleEditor(rig.kit.kit);
+    EXPECT_TRUE(SameRect(GrabEditorWindow(rig.editor), *expected, 0, 0, kEditorWidth, kEditorHeight));
 }
 
 TEST(XcbEditor, AParameterChangeRedrawsOnlyItsKnobsRectangle) {
@@ -97,7 +86,7 @@ TEST(XcbEditor, AParameterChangeRedrawsOnlyItsKnobsRectangle) {
     const auto expected = ExpectedKnobScene(rig.kit.info, 444, 328, 15);
     EXPECT_TRUE(SameRect(rig.editor->Canvas(), *expected, 444, 328, kKnobWidth, kKnobHeight));
 
-    const CGrab window = GrabEditor(rig.editor);
+    const CGrab window = GrabEditorWindow(rig.editor);
     EXPECT_TRUE(SameRect(window, *expected, 444, 328, kKnobWidth, kKnobHeight));
     for (auto [x, y] : {std::pair{443, 340}, {476, 340}, {460, 327}, {460, 366}, {0, 0}})
         EXPECT_TRUE(IsMarker(window, x, y)) << x << "," << y;
@@ -127,13 +116,13 @@ TEST(XcbEditor, DraggingWithXEventsTurnsTheKnobByTheDragLaw) {
     rig.kit.kit.SetParameter(kHighTomTune, 0.0);
     rig.kit.host.automations.clear();
     SendPress(window, x, y);
-    Idle(rig.kit);
+    IdleEditor(rig.kit.kit);
     EXPECT_TRUE(knob.dragging);
     size_t reports = 0;
     double last = 0.0;
     for (const Move& move : moves) {
         SendMove(window, x, y - move.rowsUp);
-        Idle(rig.kit);
+        IdleEditor(rig.kit.kit);
         EXPECT_EQ(rig.kit.kit.GetParameter(kHighTomTune), move.value) << move.rowsUp;
         EXPECT_EQ(knob.value, move.value) << move.rowsUp;
         if (move.value != last) ++reports;
@@ -144,18 +133,18 @@ TEST(XcbEditor, DraggingWithXEventsTurnsTheKnobByTheDragLaw) {
             EXPECT_EQ(rig.kit.host.automations.back().value, move.value);
         }
         const auto expected = ExpectedKnobScene(rig.kit.info, knob.x, knob.y, knob.Frame());
-        EXPECT_TRUE(SameRect(GrabEditor(rig.editor), *expected, knob.x, knob.y, kKnobWidth, kKnobHeight));
+        EXPECT_TRUE(SameRect(GrabEditorWindow(rig.editor), *expected, knob.x, knob.y, kKnobWidth, kKnobHeight));
     }
     // Moves far outside the window still turn it (the pointer is the editor's until the release).
     SendMove(window, -80, y - 300);
-    Idle(rig.kit);
+    IdleEditor(rig.kit.kit);
     EXPECT_EQ(knob.value, 1.0);
     SendRelease(window, -80, y - 300);
-    Idle(rig.kit);
+    IdleEditor(rig.kit.kit);
     EXPECT_FALSE(knob.dragging);
     const size_t afterRelease = rig.kit.host.automations.size();
     SendMove(window, x, y + 60);
-    Idle(rig.kit);
+    IdleEditor(rig.kit.kit);
     EXPECT_EQ(rig.kit.host.automations.size(), afterRelease) << "a move after the release turned it";
 }
 
@@ -180,12 +169,12 @@ TEST(XcbEditor, AfterTheHostDestroysItsWindowTheEditorFollowsInItsCanvasOnly) {
         ASSERT_NE(editor, nullptr);
         first.reset();
         if (idleAfterwards) {
-            Idle(kit);
+            IdleEditor(kit.kit);
             EXPECT_EQ(editor->Window(), 0u);
             EXPECT_EQ(editor->BackBuffer(), nullptr);
         }
         kit.kit.SetParameter(kRideDecay, 1.0);
-        Idle(kit);
+        IdleEditor(kit.kit);
         const auto expected = ExpectedKnobScene(kit.info, 444, 328, 60);
         EXPECT_TRUE(SameRect(editor->Canvas(), *expected, 444, 328, kKnobWidth, kKnobHeight));
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "drumkit/DrumKitGUI.h"
 #include "tools/vorbix-host/ScreenGrabXcb.h"
 
 namespace editortest {
@@ -104,6 +105,29 @@ void FillDrawable(xcb_drawable_t drawable, int width, int height, uint8_t red, u
     xcb_poly_fill_rectangle(connection, drawable, gc, 1, &all);
     xcb_free_gc(connection, gc);
     Sync(connection);
+}
+
+void IdleEditor(CDrumKit& kit) {
+    if (CDrumKitGUI* editor = kit.Editor()) Sync(editor->Connection());
+    kit.IdleGUI();
+}
+
+void PressAt(CDrumKit& kit, int x, int y) {
+    SendPress(kit.Editor()->Window(), x, y);
+    IdleEditor(kit);
+}
+void MoveTo(CDrumKit& kit, int x, int y) {
+    SendMove(kit.Editor()->Window(), x, y);
+    IdleEditor(kit);
+}
+void ReleaseAt(CDrumKit& kit, int x, int y) {
+    SendRelease(kit.Editor()->Window(), x, y);
+    IdleEditor(kit);
+}
+
+CGrab GrabEditorWindow(CDrumKitGUI* editor) {
+    Sync(editor->Connection());
+    return GrabDrawable(editor->Window(), kEditorWidth, kEditorHeight);
 }
 
 }  // namespace editortest
