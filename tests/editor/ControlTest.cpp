@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/ErrorReporting.h"
 #include "gui/Picture.h"
 #include "gui/PictureTransfer.h"
+#include "machine/ModuleResource.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -143,6 +145,33 @@ TEST(ControlWindow, OneClassPerModuleNamedAfterTheTickCountWithTheListedSettings
     GetClientRect(first.Window(), &client);
     EXPECT_EQ(client.right, 40);
     EXPECT_EQ(client.bottom, 30);
+}
+
+// No class is left registered, with a window procedure in a module that may be unloaded, once the last
+// window of it is gone: neither after its control is deleted nor after the host destroyed the window.
+TEST(ControlWindow, TheClassGoesWithItsLastWindow) {
+    auto registered = [](const std::string& name) {
+        WNDCLASSA found;
+        return GetClassInfoA(static_cast<HINSTANCE>(platform::GetModuleInstance()), name.c_str(), &found) != 0;
+    };
+    std::string name;
+    {
+        CParentWindow parent;
+        auto first = std::make_unique<CProbeControl>(parent.Handle(), 20, 20);
+        CProbeControl second(parent.Handle(), 20, 20);
+        name = ControlClassName();
+        first.reset();
+        EXPECT_TRUE(registered(name)) << "a window of the class is still there";
+    }
+    EXPECT_FALSE(registered(name));
+
+    auto parent = std::make_unique<CParentWindow>();
+    auto orphan = std::make_unique<CProbeControl>(parent->Handle(), 20, 20);
+    name = ControlClassName();
+    parent.reset();
+    EXPECT_EQ(orphan->Window(), nullptr);
+    orphan.reset();
+    EXPECT_FALSE(registered(name));
 }
 
 TEST(ControlWindow, AcceptsCreationBeforeAnyControlIsAttached) {

@@ -268,6 +268,23 @@ TEST(DrumKitEditor, KnobsMoveFromAnotherThreadWhileOneIsTurned) {
     EXPECT_TRUE(SameRect(rig.editor->Canvas(), *expected, 444, 328, kKnobWidth, kKnobHeight));
 }
 
+// A host that never calls idle still sees the audio thread's changes: the editor window's own timer
+// draws them on the window's thread.
+TEST(DrumKitEditor, TheWindowsTimerShowsChangesFromOtherThreads) {
+    CEditorRig rig;
+    const CLiteKnob& knob = *rig.editor->Knob(kRideDecay);
+    std::thread([&] { rig.kit.kit.SetParameter(kRideDecay, 1.0); }).join();
+    EXPECT_EQ(knob.value, 0.5) << "drawn on the other thread";
+    for (int i = 0; i < 100 && knob.value != 1.0; ++i) {
+        Sleep(10);
+        PumpMessages();
+    }
+    EXPECT_EQ(knob.value, 1.0);
+    const auto expected = ExpectedKnobScene(rig.kit.info, knob.x, knob.y, 60);
+    EXPECT_TRUE(SameRect(GrabDC(rig.editor->WindowDC(), kEditorWidth, kEditorHeight), *expected, knob.x, knob.y,
+                         kKnobWidth, kKnobHeight));
+}
+
 TEST(DrumKitEditor, OpeningAgainReplacesTheEditor) {
     CEditorRig rig;
     const HWND firstWindow = rig.editor->Window();
