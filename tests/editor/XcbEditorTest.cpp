@@ -233,10 +233,18 @@ TEST(XcbPluginEditor, ATurnIsReportedToTheHostForItsOwnInstance) {
     EXPECT_EQ(hostAutomations[1].value, 0.5f);
     EXPECT_EQ(other->getParameter(other, kSnareSnappy), 0.8f);
 
+    // Closed, and the window destroyed, while the knob is still held and moving.
+    SendPress(children[0], x, y);
+    SendMove(children[0], x, y - 10);
+    IdleUntil(effect, 3);
     Dispatch(effect, effEditClose);
+    SendMove(children[0], x, y - 20);
     parent.Destroy();
+    IdleUntil(effect, 4);
+    EXPECT_EQ(effect->getParameter(effect, kSnareSnappy), 0.7f) << "the move sent before the window went";
     effect->setParameter(effect, kSnareSnappy, 1.0f);
     Dispatch(effect, effEditIdle);
+    EXPECT_EQ(effect->getParameter(effect, kSnareSnappy), 1.0f);
     Dispatch(effect, effClose);
     Dispatch(other, effClose);
 }
