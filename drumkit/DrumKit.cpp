@@ -206,8 +206,7 @@ bool CDrumKit::GetGUIRect(short* top, short* left, short* right, short* bottom) 
 
 WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
     // The thread that opens the editor is the editor's thread: its changes move knobs at once, under the
-    // machine's lock; every other thread leaves
-    // its knob to the editor's thread (ShowPendingKnobs).
+    // machine's lock; every other thread leaves its knob to the editor's thread (ShowPendingKnobs).
     CScopedLock<CMutex> lock(*this);
     editorThread.store(std::this_thread::get_id(), std::memory_order_release);
     if (editor != nullptr) DestroyDrumKitEditor(editor);
