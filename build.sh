@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for everything: ./build.sh demo | test | build | bench | clean
-#   demo   builds everything and renders the demo beat (and the editor screenshot once the editor exists)
+#   demo   builds everything, renders the demo beat and takes the editor screenshots (Windows and Linux)
 #   test   builds the native, win32 and win64 presets and runs every test, Windows ones under wine
 #   build  builds the three presets without testing
 #   bench  builds and runs the benchmarks, natively and under wine
@@ -13,7 +13,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build needs; wine32 comes from the i386 architecture.
 PACKAGES=(cmake make g++ gcc pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev wine wine64 wine32:i386 xvfb xauth libcairo2-dev fonts-dejavu-core
+          libz-mingw-w64-dev wine wine64 wine32:i386 xvfb xauth libcairo2-dev fonts-dejavu-core libxcb1-dev
           clang libclang-rt-14-dev)
 
 missing_packages() {

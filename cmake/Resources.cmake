@@ -1,8 +1,10 @@
-# The module's resources: the stored step ("BINARY" 109) and, once drawn, the editor pictures ("PNG" 102, 121).
+# The module's resources: the stored step ("BINARY" 109) and, once drawn, the editor pictures ("PNG" 102, 121)
+# and the value readout's panel and glyphs ("PNG" 122, 123).
 # On Windows they are bound by a resource script into each program or DLL that links vorbix_resources;
 # natively the same bytes are embedded as arrays in a generated source file.
 set(VORBIX_RESOURCE_ENTRIES "")
-foreach(entry "BINARY 109 resources/steptable.bin" "PNG 102 resources/background.png" "PNG 121 resources/knob.png")
+foreach(entry "BINARY 109 resources/steptable.bin" "PNG 102 resources/background.png" "PNG 121 resources/knob.png"
+              "PNG 122 resources/readout-panel.png" "PNG 123 resources/readout-glyphs.png")
     string(REPLACE " " ";" parts "${entry}")
     list(GET parts 2 file)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${file})

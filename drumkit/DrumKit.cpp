@@ -24,6 +24,11 @@
 
 namespace {
 
+// The audio thread sets a bit and compares its thread with the editor's; neither may hide a lock.
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<std::thread::id>::is_always_lock_free,
+              "the knob hand-over must be lock-free");
+static_assert(kParameterCount <= 64, "one pending bit per parameter");
+
 const int kControlInKind = PortControl | PortInput;
 const int kLineOutKind = PortAudio | PortOutput | PortStereo;
 
@@ -206,9 +211,10 @@ bool CDrumKit::GetGUIRect(short* top, short* left, short* right, short* bottom) 
 }
 
 WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
-    // The machine's lock keeps a knob update on another thread (a parameter event on the audio thread)
-    // from reaching an editor while it is being replaced.
+    // The thread that opens the editor is the editor's thread: its changes move knobs at once, under the
+    // machine's lock; every other thread leaves its knob to the editor's thread (ShowPendingKnobs).
     CScopedLock<CMutex> lock(*this);
+    editorThread.store(std::this_thread::get_id(), std::memory_order_release);
     if (editor != nullptr) DestroyDrumKitEditor(editor);
     editor = nullptr;
     editor = CreateDrumKitEditor(parent, this, info);
@@ -227,9 +233,27 @@ void CDrumKit::SetParameter(int index, double value) {
     // put subnormal samples into the host's single-precision output.
     if (std::fabs(value) < FLT_MIN) value = 0.0;
     StoreParameter(index, value);
+    if (std::this_thread::get_id() != editorThread.load(std::memory_order_acquire)) {
+        knobsPending.fetch_or(uint64_t(1) << index, std::memory_order_release);
+        return;
+    }
     // Machine before editor container: the lock order of a knob turned with the mouse.
     CScopedLock<CMutex> lock(*this);
     if (editor != nullptr) MoveDrumKitEditorKnob(editor, index, value);
+}
+
+void CDrumKit::ShowPendingKnobs() {
+    const uint64_t pending = knobsPending.exchange(0, std::memory_order_acquire);
+    if (pending == 0) return;
+    CScopedLock<CMutex> lock(*this);
+    if (editor == nullptr) return;
+    for (int i = 0; i < kParameterCount; ++i)
+        if ((pending >> i) & 1) MoveDrumKitEditorKnob(editor, i, GetParameter(i));
+}
+
+void CDrumKit::IdleGUI() {
+    CScopedLock<CMutex> lock(*this);
+    if (editor != nullptr) IdleDrumKitEditor(editor);
 }
 
 void CDrumKit::StoreParameter(int index, double value) {

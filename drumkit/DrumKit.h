@@ -1,7 +1,9 @@
 // The drum machine: routes events to eleven voices, shares one noise block, mixes them to stereo.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "drumkit/KitParameters.h"
 #include "machine/ControlEvent.h"
@@ -21,6 +23,9 @@ public:
     void SetBlockSize(int frames) override;
     bool GetGUIRect(short* top, short* left, short* right, short* bottom) override;
     WindowHandle CreateGUI(WindowHandle parent) override;
+    // The editor's own thread: handles the editor's window events where the window system leaves that
+    // to the plug-in, and shows the knobs of changes made on other threads.
+    void IdleGUI() override;
     bool IsInstrument() override { return true; }
 
     double GetParameter(int index) override;
@@ -33,6 +38,9 @@ public:
     int32_t BlockSize() const { return blockSize; }
     CDrumKitVoice* Voice(int index) { return index >= 0 && index < kKitVoiceCount ? voices[index] : nullptr; }
     CDrumKitGUI* Editor() { return editor; }
+    // Moves the knobs of parameters changed off the editor's thread since the last call; runs on the
+    // editor's thread (its idle call or its window's timer).
+    void ShowPendingKnobs();
     CDrumKitInfo* Info() { return info; }
     // The white noise of the block last rendered, shared by every voice.
     const double* NoiseBlock() const { return noise; }
@@ -52,5 +60,9 @@ private:
     double* noise;
     CDrumKitVoice* voices[kKitVoiceCount];
     CDrumKitGUI* editor = nullptr;
+    // A change made on any thread but the editor's (the audio thread above all) takes no lock and touches
+    // no window: it sets its parameter's bit here, and the editor's thread draws the knob.
+    std::atomic<uint64_t> knobsPending{0};
+    std::atomic<std::thread::id> editorThread{};
     CDrumKitInfo* info;
 };

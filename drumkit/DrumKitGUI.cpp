@@ -7,7 +7,12 @@
 #include "drumkit/KnobLayout.h"
 #include "gui/Picture.h"
 
-CDrumKitGUI::CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info)
+namespace {
+// How often the window's timer shows the knobs of changes from other threads: about 30 times a second.
+const int kTickMilliseconds = 33;
+}  // namespace
+
+CDrumKitGUI::CDrumKitGUI(NativeWindow parent, CDrumKit* machine, CDrumKitInfo* info)
     : CLiteContainer(parent, info->Background()->width, info->Background()->height, info->Background()),
       machine(machine),
       info(info) {
@@ -20,6 +25,26 @@ CDrumKitGUI::CDrumKitGUI(HWND parent, CDrumKit* machine, CDrumKitInfo* info)
     }
     RedrawRect(0, 0, width, height);
     Show();
+    StartTicks(kTickMilliseconds);
+}
+
+void CDrumKitGUI::OnTick() {
+    machine->ShowPendingKnobs();
+    if (readout.Tick(CapturedControl() != nullptr)) RedrawReadout();
+}
+
+void CDrumKitGUI::OnControlText(CLiteControl*, const char* text) {
+    readout.Show(text);
+    if (readout.Shown()) RedrawReadout();
+}
+
+void CDrumKitGUI::RedrawReadout() {
+    RedrawRect(kReadoutPanel.x, kReadoutPanel.y, kReadoutPanel.width, kReadoutPanel.height);
+}
+
+void CDrumKitGUI::DrawBackground(int left, int top, int right, int bottom, int areaWidth, int areaHeight) {
+    CLiteContainer::DrawBackground(left, top, right, bottom, areaWidth, areaHeight);
+    readout.Draw(DrawingCanvas(), left, top, right, bottom);
 }
 
 // Each knob leaves the list as it is deleted, before the container part goes.
@@ -43,7 +68,7 @@ void CDrumKitGUI::MoveKnob(int parameter, double value) {
 CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInfo* info) {
     if (info == nullptr || info->Background() == nullptr || info->KnobStrip() == nullptr) return nullptr;
     try {
-        return new CDrumKitGUI(static_cast<HWND>(parent), kit, info);
+        return new CDrumKitGUI(NativeWindowOf(parent), kit, info);
     } catch (...) {
         return nullptr;
     }
@@ -51,12 +76,21 @@ CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInf
 
 void DestroyDrumKitEditor(CDrumKitGUI* editor) { delete editor; }
 
-WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor) { return editor != nullptr ? editor->Window() : nullptr; }
+WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor) { return editor != nullptr ? HandleOf(editor->Window()) : nullptr; }
 
 void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value) {
     if (editor == nullptr) return;
     try {
         editor->MoveKnob(parameter, value);
+    } catch (...) {
+    }
+}
+
+void IdleDrumKitEditor(CDrumKitGUI* editor) {
+    if (editor == nullptr) return;
+    try {
+        editor->HandleEvents();
+        editor->OnTick();
     } catch (...) {
     }
 }

@@ -13,3 +13,6 @@ void DestroyDrumKitEditor(CDrumKitGUI* editor);
 WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor);
 // Moves the parameter's knob, if it has one, and redraws only the knob's rectangle.
 void MoveDrumKitEditorKnob(CDrumKitGUI* editor, int parameter, double value);
+// The host's idle call: the editor window's queued events, where the window system leaves them to the
+// plug-in, then what the editor's timer does (knobs of other threads' changes, the readout's end).
+void IdleDrumKitEditor(CDrumKitGUI* editor);

@@ -55,3 +55,19 @@ inline constexpr CKnobPlace kKnobLayout[kParameterCount] = {
     {0, 0},     // RC Balance
     {444, 328}, // RC Decay
 };
+
+// The centre panel (beside the rim shot and clap) where a knob being turned shows its parameter's name and
+// value, each on a line of the readout glyph strip; the lines' tops are counted from the panel's top.
+struct CReadoutPlace {
+    int x;
+    int y;
+    int width;
+    int height;
+    int nameTop;
+    int valueTop;
+};
+inline constexpr CReadoutPlace kReadoutPanel = {136, 218, 104, 80, 28, 48};
+// The glyph strip covers the printable ASCII characters, in order.
+constexpr char kReadoutFirstGlyph = ' ';
+constexpr char kReadoutLastGlyph = '~';
+constexpr int kReadoutGlyphCount = kReadoutLastGlyph - kReadoutFirstGlyph + 1;

@@ -14,9 +14,13 @@
 
 namespace {
 
-// Registered once per loaded module; a failed registration is retried with a fresh name.
+// Registered while windows of the class exist; a failed registration is retried with a fresh name.
+// When the last window goes the class goes too, so no class is left behind pointing into an unloaded
+// module, and nothing of it is left to do while the module unloads under the loader lock.
 bool classRegistered = false;
 char className[32] = "";
+int liveWindows = 0;
+const UINT_PTR kTickTimer = 1;
 
 const double kFontPoints = 9.0;
 
@@ -48,6 +52,11 @@ void RegisterControlClass() {
     if (RegisterClassA(&windowClass) == 0) return;
     std::snprintf(className, sizeof className, "%s", name);
     classRegistered = true;
+}
+
+void UnregisterControlClassIfUnused() {
+    if (liveWindows > 0 || !classRegistered) return;
+    if (UnregisterClassA(className, ModuleInstance())) classRegistered = false;
 }
 
 // Mouse positions are signed: left of or above the window while the mouse is captured.
@@ -88,7 +97,9 @@ CControl::~CControl() {
     if (window != nullptr) {
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
+        --liveWindows;
     }
+    UnregisterControlClassIfUnused();
 }
 
 void CControl::MakeWindow(HWND parent, int newWidth, int newHeight) {
@@ -96,7 +107,10 @@ void CControl::MakeWindow(HWND parent, int newWidth, int newHeight) {
     if (!IsWindow(parent)) RaiseError("MakeWindow: IsWindow == False");
     window = CreateWindowExA(0, className, "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, newWidth,
                              newHeight, parent, nullptr, ModuleInstance(), nullptr);
-    if (window == nullptr) ErrorBox("CreateWindowA Failed: 0x%x", static_cast<unsigned>(GetLastError()));
+    if (window == nullptr)
+        ErrorBox("CreateWindowA Failed: 0x%x", static_cast<unsigned>(GetLastError()));
+    else
+        ++liveWindows;
     // A control without a window has no device context of its own; the screen's serves to size the font.
     windowDC = window != nullptr ? GetDC(window) : nullptr;
     x = 0;
@@ -104,12 +118,24 @@ void CControl::MakeWindow(HWND parent, int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;
     if (font == nullptr) {
-        if (windowDC != nullptr) {
-            font = CreateVerdanaFont(kFontPoints, windowDC);
-        } else {
-            HDC screen = GetDC(nullptr);
-            font = CreateVerdanaFont(kFontPoints, screen);
-            ReleaseDC(nullptr, screen);
+        try {
+            if (windowDC != nullptr) {
+                font = CreateVerdanaFont(kFontPoints, windowDC);
+            } else {
+                HDC screen = GetDC(nullptr);
+                font = CreateVerdanaFont(kFontPoints, screen);
+                ReleaseDC(nullptr, screen);
+            }
+        } catch (...) {
+            // The control is given up (no destructor runs): its window must not outlive it.
+            if (window != nullptr) {
+                DestroyWindow(window);
+                --liveWindows;
+            }
+            window = nullptr;
+            windowDC = nullptr;
+            UnregisterControlClassIfUnused();
+            throw;
         }
         ownsFont = true;
     }
@@ -121,6 +147,16 @@ void CControl::Show(int command) {
 }
 
 void CControl::Show() { Show(SW_SHOW); }
+
+void CControl::StartTicks(int milliseconds) {
+    if (window != nullptr) SetTimer(window, kTickTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void CControl::CaptureMouse() {
+    if (window != nullptr) SetCapture(window);
+}
+
+void CControl::ReleaseMouse() { ReleaseCapture(); }
 
 void CControl::Post(UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr) PostMessageA(window, message, wParam, lParam);
@@ -193,9 +229,14 @@ LRESULT CControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_CAPTURECHANGED:
             OnCaptureChanged(reinterpret_cast<HWND>(lParam));
             return 0;
+        case WM_TIMER:
+            if (wParam != kTickTimer) break;
+            OnTick();
+            return 0;
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            --liveWindows;
             OnWindowDestroyed();
             return result;
         }

@@ -69,6 +69,16 @@ public:
     virtual void RenderBackground();
     // The window is being destroyed from outside (its last message, WM_NCDESTROY).
     virtual void OnWindowDestroyed();
+    // The window's timer (StartTicks) fired, on the window's own thread.
+    virtual void OnTick() {}
+
+    // Window messages reach the control through the host's own message loop; nothing is left to do here.
+    void HandleEvents() {}
+    // Calls OnTick every so many milliseconds while the window exists.
+    void StartTicks(int milliseconds);
+    // Every mouse message goes to this window until ReleaseMouse.
+    void CaptureMouse();
+    void ReleaseMouse();
 
     HWND Window() const { return window; }
     HDC WindowDC() const { return windowDC; }

@@ -1,18 +1,26 @@
 // The error reporters: printf-style text in an exactly sized buffer, shown in a "Brackwin" message box.
 #include "gui/ErrorReporting.h"
 
+#if defined(_WIN32)
 #include <windows.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+
+#include "gui/Error.h"
 
 namespace {
 
 const char kCaption[] = "Brackwin";
 
+#if defined(_WIN32)
 void ShowMessageBox(const char* text) { MessageBoxA(nullptr, text, kCaption, MB_ICONERROR); }
+#else
+// X11 has no message box of its own; the host's terminal or log gets the text.
+void ShowMessageBox(const char* text) { std::fprintf(stderr, "%s: %s\n", kCaption, text); }
+#endif
 
 ErrorPresenter presenter = ShowMessageBox;
 
@@ -28,6 +36,8 @@ void Report(const char* format, va_list arguments) {
 }
 
 }  // namespace
+
+const char kFatalErrorRaised[] = "Fatal Error Reported";
 
 ErrorPresenter SetErrorPresenter(ErrorPresenter replacement) {
     const ErrorPresenter previous = presenter;
@@ -47,5 +57,5 @@ void FatalError(const char* format, ...) {
     va_start(arguments, format);
     Report(format, arguments);
     va_end(arguments);
-    std::exit(-1);
+    RaiseError(kFatalErrorRaised);
 }

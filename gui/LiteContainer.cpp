@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "gui/BackBuffer.h"
-#include "gui/ColorManager.h"
 #include "gui/Error.h"
 #include "gui/LiteControl.h"
-#include "gui/PictureTransfer.h"
+#if defined(_WIN32)
+#include "gui/ColorManager.h"
+#endif
 #include "machine/ScopedLock.h"
 
 namespace {
-const int kBackgroundColor = 2;
+[[maybe_unused]] const int kBackgroundColor = 2;
 }
 
-CLiteContainer::CLiteContainer(HWND parent, int width, int height, CPicture* background)
+CLiteContainer::CLiteContainer(NativeWindow parent, int width, int height, CPicture* background)
     : CControl(parent, width, height), background(background), canvas(width, height) {
     if (background != nullptr && (background->width != width || background->height != height || background->hasAlpha))
         RaiseError("CLiteContainer : Invalid Background Picture");
@@ -54,8 +54,11 @@ void CLiteContainer::DrawBackground(int left, int top, int, int, int backgroundW
         background->Blit(&canvas, left, top, left, top, backgroundWidth, backgroundHeight);
     } else if (tilePicture != nullptr && drawBackground) {
         tilePicture->TileInto(&canvas, x, y);
-    } else if (colorManager != nullptr) {
-        canvas.Fill(colorManager->GetColor(kBackgroundColor), left, top, backgroundWidth, backgroundHeight);
+    } else {
+#if defined(_WIN32)
+        if (colorManager != nullptr)
+            canvas.Fill(colorManager->GetColor(kBackgroundColor), left, top, backgroundWidth, backgroundHeight);
+#endif
     }
 }
 

@@ -1,7 +1,7 @@
 // The editor's window: windowless controls drawn over a background picture into a canvas, then to the window.
 #pragma once
 
-#include "gui/Control.h"
+#include "gui/WindowLayer.h"
 #include "gui/Picture.h"
 #include "machine/Mutex.h"
 
@@ -13,7 +13,7 @@ class CLiteControl;
 class CLiteContainer : public CControl, public CMutex {
 public:
     // Raises "CLiteContainer : Invalid Background Picture" for a background of another size or with alpha.
-    CLiteContainer(HWND parent, int width, int height, CPicture* background);
+    CLiteContainer(NativeWindow parent, int width, int height, CPicture* background);
     ~CLiteContainer() override;
 
     void Paint() override;
@@ -30,7 +30,8 @@ public:
     virtual void ReservedContainerHookA(int, int, int) {}
     virtual void ReservedContainerHookB(int, int, int) {}
     virtual void ReservedContainerHookC(int) {}
-    // Receives the text a knob composes when it is pressed or turned; shown nowhere.
+    // Receives the text a knob composes when it is pressed or turned; shown nowhere unless a derived
+    // editor shows it.
     virtual void OnControlText(CLiteControl*, const char*) {}
     // Paints the background into the canvas for the rectangle (right and bottom inclusive).
     virtual void DrawBackground(int left, int top, int right, int bottom, int width, int height);
@@ -45,6 +46,10 @@ public:
     CLiteControl* CapturedControl() const { return capturedControl; }
     void SetCapturedControl(CLiteControl* control) { capturedControl = control; }
     const CPicture& Canvas() const { return canvas; }
+
+protected:
+    // What DrawBackground of a derived editor draws into.
+    CPicture* DrawingCanvas() { return &canvas; }
 
 private:
     CLiteControl* MouseTarget(int x, int y);

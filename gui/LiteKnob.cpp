@@ -43,7 +43,7 @@ void CLiteKnob::OnLButtonDown(int, int pointY) {
         ShowValueText(value);
     }
     container->SetCapturedControl(this);
-    SetCapture(container->Window());
+    container->CaptureMouse();
 }
 
 void CLiteKnob::OnMouseMove(int, int pointY) {
@@ -71,7 +71,7 @@ void CLiteKnob::OnMouseMove(int, int pointY) {
 void CLiteKnob::OnLButtonUp(int, int) {
     if (container->CapturedControl() == this) {
         container->SetCapturedControl(nullptr);
-        ReleaseCapture();
+        container->ReleaseMouse();
     }
     dragging = false;
 }

@@ -58,9 +58,7 @@ CTarnwellAdapter::CTarnwellAdapter(CMachine* ownedMachine, audioMasterCallback a
         if (outputPort == nullptr && port->Kind() == kStereoOutputKind) outputPort = port;
     }
     cEffect.numInputs = inputPort != nullptr ? 2 : 0;
-#if defined(_WIN32)
-    cEffect.flags |= effFlagsHasEditor;  // the editor exists only on Windows
-#endif
+    cEffect.flags |= effFlagsHasEditor;
     cEffect.flags |= effFlagsCanReplacing | effFlagsCanDoubleReplacing;
     cEffect.uniqueID = kUniqueId;
     if (machine->IsInstrument()) cEffect.flags |= effFlagsIsSynth;

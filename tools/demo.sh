@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the demo beat to out/demo.wav, a General MIDI drum file to out/gm-groove.wav and a screenshot of
-# the editor to out/editor.png, and prints their paths; ./build.sh demo runs it after building.
+# Renders the demo beat to out/demo.wav, a General MIDI drum file to out/gm-groove.wav and screenshots of the
+# editor to out/editor.png (the DLL under wine) and out/editor-linux.png (the .so on X11), and prints their
+# paths; ./build.sh demo runs it after building.
 # It plays through the product: the 32-bit plug-in in vorbix-host under wine. VORBIX_HOST and VORBIX_PLUGIN
 # name other builds of the two (the defaults are the win32 build's).
 set -euo pipefail
@@ -28,3 +29,9 @@ echo "$(pwd)/out/gm-groove.wav"
 # The editor as a host opens it, saved as a screenshot (needs a display: build.sh runs this under xvfb-run).
 cmake/wine-run.sh "$host" editor "$plugin" --shot out/editor.png >/dev/null
 echo "$(pwd)/out/editor.png"
+
+# The same editor on Linux: the native host and plug-in, on the same display.
+linux_host=${VORBIX_LINUX_HOST:-build/native/tools/vorbix-host/vorbix-host}
+linux_plugin=${VORBIX_LINUX_PLUGIN:-build/native/plugin/ZLVorbix.so}
+"$linux_host" editor "$linux_plugin" --shot out/editor-linux.png >/dev/null
+echo "$(pwd)/out/editor-linux.png"

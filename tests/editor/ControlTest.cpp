@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/ErrorReporting.h"
 #include "gui/Picture.h"
 #include "gui/PictureTransfer.h"
+#include "machine/ModuleResource.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -143,6 +145,33 @@ TEST(ControlWindow, OneClassPerModuleNamedAfterTheTickCountWithTheListedSettings
     GetClientRect(first.Window(), &client);
     EXPECT_EQ(client.right, 40);
     EXPECT_EQ(client.bottom, 30);
+}
+
+// No class is left registered, with a window procedure in a module that may be unloaded, once the last
+// window of it is gone: neither after its control is deleted nor after the host destroyed the window.
+TEST(ControlWindow, TheClassGoesWithItsLastWindow) {
+    auto registered = [](const std::string& name) {
+        WNDCLASSA found;
+        return GetClassInfoA(static_cast<HINSTANCE>(platform::GetModuleInstance()), name.c_str(), &found) != 0;
+    };
+    std::string name;
+    {
+        CParentWindow parent;
+        auto first = std::make_unique<CProbeControl>(parent.Handle(), 20, 20);
+        CProbeControl second(parent.Handle(), 20, 20);
+        name = ControlClassName();
+        first.reset();
+        EXPECT_TRUE(registered(name)) << "a window of the class is still there";
+    }
+    EXPECT_FALSE(registered(name));
+
+    auto parent = std::make_unique<CParentWindow>();
+    auto orphan = std::make_unique<CProbeControl>(parent->Handle(), 20, 20);
+    name = ControlClassName();
+    parent.reset();
+    EXPECT_EQ(orphan->Window(), nullptr);
+    orphan.reset();
+    EXPECT_FALSE(registered(name));
 }
 
 TEST(ControlWindow, AcceptsCreationBeforeAnyControlIsAttached) {
@@ -357,22 +386,20 @@ TEST(ControlFrame, PaintFrameDrawsColoursSixAndSevenAroundTheClientArea) {
     control.UseColorManager(nullptr);
 }
 
-TEST(ErrorReporters, FormatTheirTextAndTheFatalOneEndsTheProcess) {
-    {
-        CRecordedErrors errors;
-        ErrorBox("CreateWindowA Failed: 0x%x", 0x57u);
-        ErrorBox("%s <%s>", "Can't Create Font", "Verdana");
-        ASSERT_EQ(reportedErrors.size(), 2u);
-        EXPECT_EQ(reportedErrors[0], "CreateWindowA Failed: 0x57");
-        EXPECT_EQ(reportedErrors[1], "Can't Create Font <Verdana>");
+TEST(ErrorReporters, FormatTheirTextAndTheFatalOneGivesUpWithoutEndingTheProcess) {
+    CRecordedErrors errors;
+    ErrorBox("CreateWindowA Failed: 0x%x", 0x57u);
+    ErrorBox("%s <%s>", "Can't Create Font", "Verdana");
+    EXPECT_THROW(FatalError("Can't Create Font <%s>", "Verdana"), const char*);
+    ASSERT_EQ(reportedErrors.size(), 3u);
+    EXPECT_EQ(reportedErrors[0], "CreateWindowA Failed: 0x57");
+    EXPECT_EQ(reportedErrors[1], "Can't Create Font <Verdana>");
+    EXPECT_EQ(reportedErrors[2], "Can't Create Font <Verdana>");
+    try {
+        FatalError("%d", 1);
+    } catch (const char* raised) {
+        EXPECT_STREQ(raised, kFatalErrorRaised);
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SetErrorPresenter(RecordError);
-            FatalError("Can't Create Font <%s>", "Verdana");
-        },
-        testing::ExitedWithCode(-1), "");
 }
 
 TEST(PictureTransfer, BandsWholePicturesAndTilesLandWhereTheyBelong) {

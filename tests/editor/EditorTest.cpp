@@ -259,11 +259,30 @@ TEST(DrumKitEditor, KnobsMoveFromAnotherThreadWhileOneIsTurned) {
     for (int row = 1; row <= 100; ++row) MoveTo(window, CentreX(turned), CentreY(turned) - row);
     Release(window, CentreX(turned), CentreY(turned) - 100);
     audio.join();
+    // The other thread's changes reach their knob at the editor's next idle call.
+    rig.kit.kit.IdleGUI();
     EXPECT_EQ(rig.kit.kit.GetParameter(kHighTomTune), 1.0);
     EXPECT_EQ(rig.editor->Knob(kRideDecay)->Frame(), 60);
     const auto expected = ExpectedKnobScene(rig.kit.info, 444, 328, 60);
     rig.editor->RedrawRect(444, 328, kKnobWidth, kKnobHeight);
     EXPECT_TRUE(SameRect(rig.editor->Canvas(), *expected, 444, 328, kKnobWidth, kKnobHeight));
+}
+
+// A host that never calls idle still sees the audio thread's changes: the editor window's own timer
+// draws them on the window's thread.
+TEST(DrumKitEditor, TheWindowsTimerShowsChangesFromOtherThreads) {
+    CEditorRig rig;
+    const CLiteKnob& knob = *rig.editor->Knob(kRideDecay);
+    std::thread([&] { rig.kit.kit.SetParameter(kRideDecay, 1.0); }).join();
+    EXPECT_EQ(knob.value, 0.5) << "drawn on the other thread";
+    for (int i = 0; i < 100 && knob.value != 1.0; ++i) {
+        Sleep(10);
+        PumpMessages();
+    }
+    EXPECT_EQ(knob.value, 1.0);
+    const auto expected = ExpectedKnobScene(rig.kit.info, knob.x, knob.y, 60);
+    EXPECT_TRUE(SameRect(GrabDC(rig.editor->WindowDC(), kEditorWidth, kEditorHeight), *expected, knob.x, knob.y,
+                         kKnobWidth, kKnobHeight));
 }
 
 TEST(DrumKitEditor, OpeningAgainReplacesTheEditor) {
@@ -365,21 +384,6 @@ TEST(DrumKitEditor, AParentThatIsNoWindowGivesNoEditorAndNoMessage) {
     EXPECT_TRUE(reportedErrors.empty());
 }
 
-namespace {
-struct CAutomation {
-    AEffect* effect;
-    int32_t index;
-    float value;
-};
-std::vector<CAutomation> hostAutomations;
-
-intptr_t VST_CALL RecordingHost(AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
-    if (opcode == audioMasterAutomate) hostAutomations.push_back({effect, index, opt});
-    if (opcode == audioMasterGetSampleRate) return 44100;
-    if (opcode == audioMasterGetBlockSize) return 512;
-    return 0;
-}
-}  // namespace
 
 TEST(PluginEditor, ATurnIsReportedToTheHostForItsOwnInstance) {
     CModuleEntry entry;

@@ -70,26 +70,20 @@ CGrab GrabDC(HDC source, int width, int height) {
     return grab;
 }
 
-bool SameRect(const CGrab& grab, const CPicture& picture, int x, int y, int width, int height) {
-    for (int row = y; row < y + height; ++row)
-        for (int column = x; column < x + width; ++column)
-            if (std::memcmp(grab.At(column, row), picture.PixelAt(column, row), 3) != 0) return false;
-    return true;
+void PressAt(CDrumKit& kit, int x, int y) {
+    SendMessageA(kit.Editor()->Window(), WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+}
+void MoveTo(CDrumKit& kit, int x, int y) {
+    SendMessageA(kit.Editor()->Window(), WM_MOUSEMOVE, MK_LBUTTON, Point(x, y));
+}
+void ReleaseAt(CDrumKit& kit, int x, int y) { SendMessageA(kit.Editor()->Window(), WM_LBUTTONUP, 0, Point(x, y)); }
+
+void IdleEditor(CDrumKit& kit) {
+    PumpMessages();
+    kit.IdleGUI();
 }
 
-bool SameRect(const CPicture& a, const CPicture& b, int x, int y, int width, int height) {
-    for (int row = y; row < y + height; ++row)
-        for (int column = x; column < x + width; ++column)
-            if (std::memcmp(a.PixelAt(column, row), b.PixelAt(column, row), 3) != 0) return false;
-    return true;
-}
-
-std::unique_ptr<CPicture> ExpectedKnobScene(CDrumKitInfo& info, int x, int y, int frame) {
-    auto scene = std::make_unique<CPicture>(kEditorWidth, kEditorHeight);
-    info.Background()->Blit(scene.get(), 0, 0, 0, 0, kEditorWidth, kEditorHeight);
-    info.KnobStrip()->Blit(scene.get(), x, y, 0, frame * kKnobHeight, kKnobWidth, kKnobHeight);
-    return scene;
-}
+CGrab GrabEditorWindow(CDrumKitGUI* editor) { return GrabDC(editor->WindowDC(), kEditorWidth, kEditorHeight); }
 
 LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 

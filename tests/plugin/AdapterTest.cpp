@@ -6,11 +6,7 @@
 #include "tests/plugin/AdapterFixture.h"
 
 namespace {
-#if defined(_WIN32)
 constexpr int32_t kExpectedFlags = 0x1111;  // editor, replacing, synthesiser, double replacing
-#else
-constexpr int32_t kExpectedFlags = 0x1110;  // no editor outside Windows
-#endif
 
 using RecordTest = AdapterFixture;
 

@@ -21,11 +21,7 @@
 #include "tools/vorbix-host/PluginModule.h"
 
 namespace {
-#if defined(_WIN32)
 constexpr int32_t kExpectedFlags = 0x1111;
-#else
-constexpr int32_t kExpectedFlags = 0x1110;
-#endif
 constexpr int kRate = 44100;
 constexpr int kBlock = 512;
 

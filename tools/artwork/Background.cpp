@@ -206,7 +206,7 @@ void DrawScrew(cairo_t* cr, double cx, double cy) {
 }
 
 // The badge in the free space beside the rim shot and clap group: the product's mark, one ring per voice.
-void DrawBadge(cairo_t* cr, const ArtFonts& fonts, const Box& box) {
+void DrawBadge(cairo_t* cr, const ArtFonts& fonts, const Box& box, bool withText) {
     DrawRecess(cr, box);
     const double centreX = box.x + box.width / 2.0;
     const int voices = 11;
@@ -218,6 +218,7 @@ void DrawBadge(cairo_t* cr, const ArtFonts& fonts, const Box& box) {
         cairo_arc(cr, x, box.y + 20.5, 1.6, 0.0, 2.0 * M_PI);
         cairo_fill(cr);
     }
+    if (!withText) return;
     SetFont(cr, fonts.Bold(), 15.0);
     SetColor(cr, 0xDCE0E5);
     ShowTextCentred(cr, centreX, box.y + 47.0, "VORBIX", 2.5);
@@ -248,7 +249,7 @@ void DrawRail(cairo_t* cr, const ArtFonts& fonts, const Box& box) {
 
 }  // namespace
 
-std::vector<uint8_t> DrawBackground(const ArtFonts& fonts) {
+std::vector<uint8_t> DrawBackground(const ArtFonts& fonts, bool badgeText) {
     ArtCanvas canvas(kEditorWidth, kEditorHeight);
     cairo_t* cr = canvas.Context();
     DrawPanel(cr);
@@ -261,7 +262,8 @@ std::vector<uint8_t> DrawBackground(const ArtFonts& fonts) {
     const double gap = 8.0;
     const double leftHalfRight = KnobX(kPanelGroups[0], 3) + kKnobWidth + kBoxSideMargin;
     DrawBadge(cr, fonts, Box{rimAndClap.x + rimAndClap.width + gap, rimAndClap.y,
-                             leftHalfRight - (rimAndClap.x + rimAndClap.width + gap), rimAndClap.height});
+                             leftHalfRight - (rimAndClap.x + rimAndClap.width + gap), rimAndClap.height},
+              badgeText);
     const double railX = lowTom.x + lowTom.width + gap;
     const double rightHalfRight = KnobX(kPanelGroups[7], 3) + kKnobWidth + kBoxSideMargin;
     DrawRail(cr, fonts, Box{railX, lowTom.y, rightHalfRight - railX, highTom.y + highTom.height - lowTom.y});

@@ -13,6 +13,7 @@
 #include "tools/artwork/KnobStrip.h"
 #include "tools/artwork/PanelLayout.h"
 #include "tools/artwork/PngEncoder.h"
+#include "tools/artwork/Readout.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int Usage(const char* program) {
                  "usage: %s render <font directory> <output directory>\n"
                  "       %s preview <background.png> <knob.png> <output.png> [value ...]\n"
                  "       %s zoom <picture.png> <output.png> <factor> [x y width height]\n"
-                 "render writes background.png and knob.png; preview composes the editor with the knobs at\n"
+                 "render writes background.png, knob.png and the readout's readout-panel.png and readout-glyphs.png; preview composes the editor with the knobs at\n"
                  "the given values in parameter order (default: a sweep from 0 to 1 over the knobs).\n",
                  program, program, program);
     return 2;
@@ -50,6 +51,15 @@ int Render(const std::string& fontDirectory, const std::string& outputDirectory)
     const std::vector<uint8_t> strip = artwork::DrawKnobStrip();
     WriteOrThrow(outputDirectory + "/knob.png",
                  EncodePng(artwork::kKnobWidth, artwork::kKnobHeight * artwork::kKnobFrames, true, strip.data()));
+    const artwork::ArtPicture panel = artwork::DrawReadoutPanel(fonts);
+    WriteOrThrow(outputDirectory + "/readout-panel.png", EncodePng(panel.width, panel.height, false, panel.pixels.data()));
+    const artwork::ArtPicture glyphs = artwork::DrawReadoutGlyphs(fonts);
+    WriteOrThrow(outputDirectory + "/readout-glyphs.png",
+                 EncodePng(glyphs.width, glyphs.height, true, glyphs.pixels.data()));
+    // What the editor tests expect the panel to show while "BD Tune" stands at 100%.
+    const artwork::ArtPicture reference = artwork::DrawReadoutReference(fonts, "BD Tune", "100%");
+    WriteOrThrow(outputDirectory + "/readout-reference.png",
+                 EncodePng(reference.width, reference.height, false, reference.pixels.data()));
     return 0;
 }
 
