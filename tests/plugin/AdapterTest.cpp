@@ -266,8 +266,8 @@ TEST_F(ParameterTest, HostValuesAreKeptInsideTheRange) {
     Make();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float value : {nan, inf, -inf, 1.5f, -0.5f}) effect->setParameter(effect, 0, value);
-    EXPECT_EQ(machine->setCalls, (std::vector<std::pair<int, double>>{{0, 1.0}, {0, 0.0}}));
+    for (float value : {nan, inf, -inf, 1.5f, -0.5f, 1e-40f, -1e-40f}) effect->setParameter(effect, 0, value);
+    EXPECT_EQ(machine->setCalls, (std::vector<std::pair<int, double>>{{0, 1.0}, {0, 0.0}, {0, 0.0}, {0, 0.0}}));
 }
 
 TEST_F(ParameterTest, TextsAreCutToTheInterfaceLimits) {

@@ -19,6 +19,7 @@
 #include "tools/vorbix-host/PluginInfo.h"
 #include "tools/vorbix-host/PluginModule.h"
 #include "tools/vorbix-host/PluginRenderSink.h"
+#include "tools/vorbix-host/StressMode.h"
 
 namespace {
 constexpr const char* kProgram = "vorbix-host";
@@ -35,7 +36,8 @@ std::string Usage() {
            "        setParameter before the block, processDoubleReplacing (processReplacing with --float).\n"
            "        Parameter names are matched on the 7 characters the plug-in interface carries.\n"
            "        --stems is not offered: a plug-in does not expose its voices.\n\n" +
-           RenderUsage(std::string(kProgram) + " render PLUGIN") + "\n" + EditorUsage(kProgram);
+           RenderUsage(std::string(kProgram) + " render PLUGIN") + "\n" + EditorUsage(kProgram) + "\n" +
+           StressUsage(kProgram);
 }
 
 int Fail(const std::string& message) {
@@ -127,11 +129,12 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string& command = args[0];
-        if (command != "info" && command != "render" && command != "editor")
+        if (command != "info" && command != "render" && command != "editor" && command != "stress")
             return Fail("unknown command " + command + "\n" + Usage());
         if (args.size() < 2) return Fail(command + ": missing PLUGIN");
         const std::vector<std::string> rest(args.begin() + 2, args.end());
         if (command == "editor") return RunEditor(args[1], rest);
+        if (command == "stress") return RunStress(args[1], rest);
         return command == "info" ? RunInfo(args[1], rest) : RunRender(args[1], rest);
     } catch (const std::exception& error) {
         return Fail(error.what());
