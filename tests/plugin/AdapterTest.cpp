@@ -329,7 +329,8 @@ TEST_F(ParameterTest, FixedAnswers) {
         void* ptr;
         intptr_t answer;
     } cases[] = {
-        {effCanBeAutomated, 5, nullptr, 1}, {effGetPlugCategory, 0, nullptr, 2}, {effGetVendorVersion, 0, nullptr, 0},
+        {effCanBeAutomated, 2, nullptr, 1}, {effCanBeAutomated, 3, nullptr, 0}, {effCanBeAutomated, -1, nullptr, 0},
+        {effGetPlugCategory, 0, nullptr, 2}, {effGetVendorVersion, 0, nullptr, 0},
         {effCanDo, 0, canDo, 0},            {effGetVstVersion, 0, nullptr, 2400}, {effGetChunk, 0, &chunk, 0},
         {effSetChunk, 0, canDo, 0},         {effBeginLoadBank, 0, nullptr, 1},    {effBeginLoadProgram, 0, nullptr, 1},
         {effGetTailSize, 0, nullptr, 0},    {effOpen, 0, nullptr, 0},

@@ -16,6 +16,7 @@ struct CStressOptions {
     bool quick = false;
     bool help = false;
     bool list = false;
+    bool verbose = false;
     std::vector<std::string> only, skip;
     std::string child;  // set in the child process: the one step it runs
 };
@@ -47,6 +48,8 @@ CStressOptions ParseStressOptions(const std::vector<std::string>& args) {
             options.quick = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--list") {
             options.list = true;
         } else if (arg == "--only" || arg == "--skip" || arg == "--child") {
@@ -73,8 +76,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // In the child: the step on a fresh thread, then again (or a short render) on another, compared.
-int RunChild(const std::string& path, const CStressStep& step, bool quick) {
-    CStage::StartWatch(step.name);
+int RunChild(const std::string& path, const CStressStep& step, bool quick, bool verbose) {
+    CStage::StartWatch(step.name, verbose);
     CPluginHost host(44100, 512);
     CStressReport report(step.name);
     auto run = [&](CStressReport& into, void (*body)(CStressContext&)) {
@@ -110,12 +113,13 @@ int RunChild(const std::string& path, const CStressStep& step, bool quick) {
 
 std::string StressUsage(const std::string& program) {
     std::string text = "       " + program +
-                       " stress PLUGIN [--quick] [--only STEP,...] [--skip STEP,...] [--list]\n\n"
+                       " stress PLUGIN [--quick] [--only STEP,...] [--skip STEP,...] [--list] [--verbose]\n\n"
                        "stress  puts the plug-in through what a hostile host could do, step by step, each step in a\n"
                        "        child process with a time limit. After every call it checks: no crash, no hang, every\n"
                        "        output frame written, finite and not subnormal, nothing written past the buffers;\n"
                        "        and a second run on a fresh thread must render the same. --quick: smaller sizes\n"
-                       "        and a 20 s thread run instead of 60 s. Steps:\n";
+                       "        and a 20 s thread run instead of 60 s. --verbose: every stage with its time.\n"
+                       "        Steps:\n";
     for (const CStressStep& step : StressSteps()) {
         std::string name = step.name;
         name.resize(10, ' ');
@@ -130,7 +134,7 @@ int RunStress(const std::string& pluginPath, const std::vector<std::string>& arg
         std::fputs(StressUsage("vorbix-host").c_str(), stdout);
         return 0;
     }
-    if (!options.child.empty()) return RunChild(pluginPath, *FindStep(options.child), options.quick);
+    if (!options.child.empty()) return RunChild(pluginPath, *FindStep(options.child), options.quick, options.verbose);
 
     // The watchdog inside the child names the stage that hangs; this limit only catches a child whose
     // watchdog could not run.
@@ -141,6 +145,7 @@ int RunStress(const std::string& pluginPath, const std::vector<std::string>& arg
         if (Contains(options.skip, step.name)) continue;
         std::vector<std::string> childArgs = {"stress", pluginPath, "--child", step.name};
         if (options.quick) childArgs.push_back("--quick");
+        if (options.verbose) childArgs.push_back("--verbose");
         std::printf("step %s: %s\n", step.name, step.what);
         std::fflush(stdout);
         const CChildOutcome outcome = RunChildProcess(childArgs, limitSeconds);

@@ -25,6 +25,8 @@ char stepName[64] = "";
 char stageLabel[256] = "start";
 std::atomic<int64_t> stageDeadline{INT64_MAX};
 std::atomic<int64_t> stageLimitMs{0};
+bool verbose = false;
+int64_t stageStartMs = 0;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -100,14 +102,22 @@ void InstallCrashHandlers() {
 #endif
 }  // namespace
 
-void CStage::StartWatch(const std::string& step) {
+void CStage::StartWatch(const std::string& step, bool printStages) {
     CopyInto(stepName, sizeof stepName, step);
+    verbose = printStages;
+    stageStartMs = NowMs();
     InstallCrashHandlers();
     std::thread(Watch).detach();
 }
 
 void CStage::Enter(const std::string& label, double limitSeconds) {
     const int64_t limit = static_cast<int64_t>(limitSeconds * 1000.0);
+    if (verbose) {
+        const int64_t now = NowMs();
+        std::printf("  (%.2f s) %s\n", static_cast<double>(now - stageStartMs) / 1000.0, stageLabel);
+        std::fflush(stdout);
+        stageStartMs = now;
+    }
     stageDeadline.store(INT64_MAX);
     CopyInto(stageLabel, sizeof stageLabel, label);
     stageLimitMs.store(limit);
@@ -149,7 +159,7 @@ int64_t ProcessMemoryBytes() {
     if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                               sizeof counters))
         return 0;
-    return static_cast<int64_t>(counters.PrivateUsage);
+    return static_cast<int64_t>(counters.PagefileUsage);  // private bytes; wine leaves PrivateUsage 0
 }
 
 #else

@@ -24,8 +24,9 @@ public:
     static constexpr double kDefaultLimitSeconds = 30.0;
 
     // Starts the watchdog thread and installs the crash handlers (where no one else, e.g. a sanitizer,
-    // has installed its own). Call once in the child.
-    static void StartWatch(const std::string& step);
+    // has installed its own). Call once in the child. With `printStages` each stage is printed with the
+    // time it took when the next one starts.
+    static void StartWatch(const std::string& step, bool printStages);
     // Enters a new stage; its limit runs from now.
     static void Enter(const std::string& label, double limitSeconds = kDefaultLimitSeconds);
 };

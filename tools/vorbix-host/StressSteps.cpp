@@ -100,8 +100,8 @@ void StepRates(CStressContext& context) {
         instance.Play(label, blocks);
         instance.Play(label + ", block 64", blocks, 64);
     }
-    const float hostile[] = {0.0f, -1.0f, kNaN, kInf, -kInf, 3e9f, -3e9f, 0.5f, 1e-30f, 2147483648.0f,
-                             std::numeric_limits<float>::max()};
+    const float hostile[] = {0.0f, -1.0f, kNaN, kInf, -kInf, 3e9f, -3e9f, 0.5f, 1.5f, 1e-30f, 1e7f, 1e9f,
+                             2.1e9f, 2147483648.0f, std::numeric_limits<float>::max()};
     for (float rate : hostile) {
         const std::string label = "hostile rate " + Number(rate);
         CStage::Enter(label);
@@ -174,6 +174,22 @@ void StepBlocks(CStressContext& context) {
         instance.Start(CStressInstance::kSampleRate, 64);
         instance.Play(label, 2, frames);
         instance.Play(label + ", back to 64", 2, 64);
+    }
+    CStage::Enter("null output pointers and outputs that are also the inputs");
+    {
+        CStressInstance instance(context);
+        instance.Start();
+        CGuardedOutput<double> output(kBlock);
+        double* oneMissing[2] = {output.Channels()[0], nullptr};
+        instance.SendEveryVoice(kBlock);
+        instance.Effect().ProcessDouble(nullptr, nullptr, kBlock);
+        instance.Effect().ProcessDouble(oneMissing, oneMissing, kBlock);
+        output.Arm();
+        instance.Effect().ProcessDouble(output.Channels(), output.Channels(), kBlock);
+        output.Check("outputs that are also the inputs", context.report, &context.digest);
+        float* none[2] = {nullptr, nullptr};
+        instance.Effect().ProcessFloat(none, none, kBlock);
+        instance.Play("after null output pointers");
     }
     for (int32_t announced : {0, -1, INT_MIN, INT_MAX, 65537}) {
         const std::string label = "announced block length " + std::to_string(announced);
@@ -381,7 +397,10 @@ void StepParameters(CStressContext& context) {
             CheckParameterAnswer(context, effect, index, label);
             CheckText(context, effect, effGetParamDisplay, index, 0, kVstMaxParamStrLen, label + ", display");
         }
-        if (effect.Dispatch(effCanBeAutomated, index) > 1) context.report.Fail(at + ": effCanBeAutomated answers above 1");
+        const intptr_t automatable = effect.Dispatch(effCanBeAutomated, index);
+        const bool exists = index >= 0 && index < effect.Record()->numParams;
+        if (automatable < 0 || automatable > 1 || (!exists && automatable != 0))
+            context.report.Fail(at + ": effCanBeAutomated answers " + std::to_string(automatable));
         instance.SendEveryVoice(kBlock);
         instance.Render(kBlock, Alternate(index), "after " + at);
     }
@@ -575,11 +594,12 @@ void StepClose(CStressContext& context) {
              i.Effect().Dispatch(effEditClose);
          }},
     };
+    // One window for all states: making a top-level window costs seconds under wine.
+    std::unique_ptr<CStressWindow> window;
     for (const CState& state : states) {
         CStage::Enter(std::string("effClose ") + state.name);
-        std::unique_ptr<CStressWindow> window;
         CStressInstance instance(context);
-        if (instance.HasEditor()) window = CStressWindow::Create(600, 500);
+        if (instance.HasEditor() && !window) window = CStressWindow::Create(600, 500);
         state.reach(instance, window.get());
         instance.Close();
         if (window) window->Pump();
