@@ -7,21 +7,20 @@
 
 namespace {
 // Quiet NaNs (they survive the x87 returns of the 32-bit build) with a payload no arithmetic produces.
-template <typename Sample>
-Sample Sentinel();
-template <>
-float Sentinel<float>() {
-    const uint32_t bits = 0x7FC5A5A5u;
-    float value;
+template <typename Sample, typename Bits>
+Sample FromBits(Bits bits) {
+    static_assert(sizeof(Sample) == sizeof(Bits), "same size");
+    Sample value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
-template <>
-double Sentinel<double>() {
-    const uint64_t bits = 0x7FFDA5A5A5A5A5A5ull;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+
+template <typename Sample>
+Sample Sentinel() {
+    if constexpr (sizeof(Sample) == 4)
+        return FromBits<Sample>(0x7FC5A5A5u);
+    else
+        return FromBits<Sample>(0x7FFDA5A5A5A5A5A5ull);
 }
 
 template <typename Sample>
