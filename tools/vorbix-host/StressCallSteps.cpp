@@ -21,6 +21,7 @@ void StepParameters(CStressContext& context) {
         CStage::Enter(at);
         for (float value : kHostileValues) {
             const std::string label = at + " set to " + Number(value);
+            CStage::Enter(label);
             effect.SetParameter(index, value);
             CheckParameterAnswer(context, effect, index, label);
             CheckText(context, effect, effGetParamDisplay, index, 0, kVstMaxParamStrLen, label + ", display");
@@ -56,11 +57,14 @@ void CheckEveryText(CStressContext& context, CPluginEffect& effect, const std::s
     const std::vector<int32_t> indexes = ParameterIndexes(effect);
     for (const CTextCall& call : kTextCalls) {
         const std::vector<int32_t> used = call.indexed ? indexes : std::vector<int32_t>{0, -1, INT_MAX};
-        for (int32_t index : used)
-            for (intptr_t value : {intptr_t(0), intptr_t(-1), intptr_t(INT_MAX)})
-                CheckText(context, effect, call.opcode, index, value, call.limit,
-                          std::string(call.name) + " index " + std::to_string(index) + " value " +
-                              std::to_string(value) + when);
+        for (int32_t index : used) {
+            for (intptr_t value : {intptr_t(0), intptr_t(-1), intptr_t(INT_MAX)}) {
+                const std::string label = std::string(call.name) + " index " + std::to_string(index) + " value " +
+                                          std::to_string(value) + when;
+                CStage::Enter(label);
+                CheckText(context, effect, call.opcode, index, value, call.limit, label);
+            }
+        }
     }
 }
 
