@@ -62,7 +62,9 @@ void CheckEveryText(CStressContext& context, CPluginEffect& effect, const std::s
                 const std::string label = std::string(call.name) + " index " + std::to_string(index) + " value " +
                                           std::to_string(value) + when;
                 CStage::Enter(label);
-                CheckText(context, effect, call.opcode, index, value, call.limit, label);
+                const std::string text = CheckText(context, effect, call.opcode, index, value, call.limit, label);
+                const bool exists = index >= 0 && index < effect.Record()->numParams;
+                if (call.ofParameter && !exists && !text.empty()) context.report.Fail(label + ": answers \"" + text + "\"");
             }
         }
     }

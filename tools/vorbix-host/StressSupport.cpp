@@ -10,14 +10,14 @@ namespace stress {
 const float kHostileValues[13] = {kNaN, kInf, -kInf, -1.0f, 2.0f, 1e30f, -1e30f, 1e-40f, -1e-40f, -0.0f, 0.0f, 1.0f, 0.5f};
 
 const std::vector<CTextCall> kTextCalls = {
-    {effGetProgramName, "effGetProgramName", kVstMaxProgNameLen, false},
-    {effGetParamLabel, "effGetParamLabel", kVstMaxParamStrLen, true},
-    {effGetParamDisplay, "effGetParamDisplay", kVstMaxParamStrLen, true},
-    {effGetParamName, "effGetParamName", kVstMaxParamStrLen, true},
-    {effGetProgramNameIndexed, "effGetProgramNameIndexed", kVstMaxProgNameLen, true},
-    {effGetEffectName, "effGetEffectName", 32, false},
-    {effGetVendorString, "effGetVendorString", kVstMaxVendorStrLen, false},
-    {effGetProductString, "effGetProductString", kVstMaxProductStrLen, false},
+    {effGetProgramName, "effGetProgramName", kVstMaxProgNameLen, false, false},
+    {effGetParamLabel, "effGetParamLabel", kVstMaxParamStrLen, true, true},
+    {effGetParamDisplay, "effGetParamDisplay", kVstMaxParamStrLen, true, true},
+    {effGetParamName, "effGetParamName", kVstMaxParamStrLen, true, true},
+    {effGetProgramNameIndexed, "effGetProgramNameIndexed", kVstMaxProgNameLen, true, false},
+    {effGetEffectName, "effGetEffectName", 32, false, false},
+    {effGetVendorString, "effGetVendorString", kVstMaxVendorStrLen, false, false},
+    {effGetProductString, "effGetProductString", kVstMaxProductStrLen, false, false},
 };
 
 std::string Number(double value) {
@@ -33,8 +33,8 @@ std::vector<int32_t> ParameterIndexes(CPluginEffect& effect) {
     return indexes;
 }
 
-void CheckText(CStressContext& context, CPluginEffect& effect, int32_t opcode, int32_t index, intptr_t value,
-               int limit, const std::string& label) {
+std::string CheckText(CStressContext& context, CPluginEffect& effect, int32_t opcode, int32_t index, intptr_t value,
+                      int limit, const std::string& label) {
     constexpr int kCanaryBytes = 256;
     std::vector<char> buffer(limit + kCanaryBytes, static_cast<char>(0xA5));
     std::fill(buffer.begin(), buffer.begin() + limit, '\0');
@@ -43,11 +43,14 @@ void CheckText(CStressContext& context, CPluginEffect& effect, int32_t opcode, i
         if (buffer[i] != static_cast<char>(0xA5)) {
             context.report.Fail(label + ": wrote byte " + std::to_string(i) + " past its " + std::to_string(limit) +
                                 "-byte buffer");
-            return;
+            return "";
         }
     }
-    if (std::memchr(buffer.data(), '\0', limit) == nullptr)
+    if (std::memchr(buffer.data(), '\0', limit) == nullptr) {
         context.report.Fail(label + ": text not terminated within " + std::to_string(limit) + " bytes");
+        return "";
+    }
+    return buffer.data();
 }
 
 void CheckParameterAnswer(CStressContext& context, CPluginEffect& effect, int32_t index, const std::string& label) {

@@ -40,9 +40,9 @@ private:
 std::vector<int32_t> ParameterIndexes(CPluginEffect& effect);
 
 // A text call into a buffer of `limit` bytes (the interface's size for it) followed by a canary: the
-// plug-in must stop inside the limit and terminate the text there.
-void CheckText(CStressContext& context, CPluginEffect& effect, int32_t opcode, int32_t index, intptr_t value,
-               int limit, const std::string& label);
+// plug-in must stop inside the limit and terminate the text there. Answers the text.
+std::string CheckText(CStressContext& context, CPluginEffect& effect, int32_t opcode, int32_t index, intptr_t value,
+                      int limit, const std::string& label);
 // getParameter must answer a normal number in 0..1, and 0 for an index the effect does not have.
 void CheckParameterAnswer(CStressContext& context, CPluginEffect& effect, int32_t index, const std::string& label);
 
@@ -51,6 +51,7 @@ struct CTextCall {
     const char* name;
     int limit;     // bytes, terminating zero included
     bool indexed;  // the index names a parameter or a program
+    bool ofParameter;  // a text of the parameter at the index: empty for one the effect does not have
 };
 extern const std::vector<CTextCall> kTextCalls;
 
