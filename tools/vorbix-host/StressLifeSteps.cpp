@@ -34,6 +34,20 @@ void StepInstances(CStressContext& context) {
 // --- memory over cycles ----------------------------------------------------------------------------------
 
 namespace {
+// The address sanitizer keeps freed memory in quarantine, so the process grows without a leak; its own
+// leak checker judges leaks in such a build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+
 void MeasureCycles(CStressContext& context, const std::string& what, int warmUp, int cycles, int64_t allowedPerCycle,
                    const std::function<void()>& cycle) {
     CStage::Enter(what, 300);
@@ -42,10 +56,11 @@ void MeasureCycles(CStressContext& context, const std::string& what, int warmUp,
     for (int i = 0; i < cycles; ++i) cycle();
     const int64_t after = ProcessMemoryBytes();
     const double perCycle = static_cast<double>(after - before) / cycles;
-    std::printf("  %s: %d cycles, memory %+.1f KiB, %.0f bytes per cycle\n", what.c_str(), cycles,
-                static_cast<double>(after - before) / 1024.0, perCycle);
+    std::printf("  %s: %d cycles, memory %+.1f KiB, %.0f bytes per cycle%s\n", what.c_str(), cycles,
+                static_cast<double>(after - before) / 1024.0, perCycle,
+                kMemoryJudged ? "" : " (not judged under the address sanitizer)");
     std::fflush(stdout);
-    if (perCycle > static_cast<double>(allowedPerCycle))
+    if (kMemoryJudged && perCycle > static_cast<double>(allowedPerCycle))
         context.report.Fail(what + ": memory grows by " + Number(perCycle) + " bytes per cycle (allowed " +
                             std::to_string(allowedPerCycle) + ")");
 }
