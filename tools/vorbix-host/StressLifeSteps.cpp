@@ -34,12 +34,12 @@ void StepInstances(CStressContext& context) {
 // --- memory over cycles ----------------------------------------------------------------------------------
 
 namespace {
-// The address sanitizer keeps freed memory in quarantine, so the process grows without a leak; its own
-// leak checker judges leaks in such a build.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocators hold freed memory back (in quarantine, with shadow and history), so the
+// process grows without a leak; the native build judges memory, the address sanitizer's leak checker leaks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryJudged = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryJudged = false;
 #else
 constexpr bool kMemoryJudged = true;
@@ -58,7 +58,7 @@ void MeasureCycles(CStressContext& context, const std::string& what, int warmUp,
     const double perCycle = static_cast<double>(after - before) / cycles;
     std::printf("  %s: %d cycles, memory %+.1f KiB, %.0f bytes per cycle%s\n", what.c_str(), cycles,
                 static_cast<double>(after - before) / 1024.0, perCycle,
-                kMemoryJudged ? "" : " (not judged under the address sanitizer)");
+                kMemoryJudged ? "" : " (not judged under a sanitizer)");
     std::fflush(stdout);
     if (kMemoryJudged && perCycle > static_cast<double>(allowedPerCycle))
         context.report.Fail(what + ": memory grows by " + Number(perCycle) + " bytes per cycle (allowed " +
