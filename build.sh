@@ -135,8 +135,8 @@ case "$cmd" in
     torture)
         ensure_packages
         for p in "${PRESETS[@]}"; do build_preset "$p"; done
-        export -f torture  # with_display may run it in a new shell under Xvfb
-        with_display torture
+        # with_display may start a new shell under Xvfb, which knows no functions of this one.
+        with_display bash -c "$(declare -f torture); torture"
         ;;
     build)
         ensure_packages
