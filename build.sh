@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One entry point for everything: ./build.sh demo | test | build | bench | clean
+# One entry point for everything: ./build.sh demo | test | torture | build | bench | clean
 #   demo   builds everything, renders the demo beat and takes the editor screenshots (Windows and Linux)
 #   test   builds the native, win32 and win64 presets and runs every test, Windows ones under wine
+#   torture  builds the three presets and puts each plug-in through the full form of vorbix-host stress
 #   build  builds the three presets without testing
 #   bench  builds and runs the benchmarks, natively and under wine
 set -euo pipefail
@@ -14,7 +15,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake make g++ gcc pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           libz-mingw-w64-dev wine wine64 wine32:i386 xvfb xauth libcairo2-dev fonts-dejavu-core libxcb1-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev libx11-dev)
 
 missing_packages() {
     local p status
@@ -98,6 +99,20 @@ run_tests() {
     return $rc
 }
 
+# The full torture: natively on the .so, under wine on both DLLs.
+torture() {
+    local status=0 start
+    start=$SECONDS
+    build/native/tools/vorbix-host/vorbix-host stress build/native/plugin/ZLVorbix.so || status=1
+    echo "torture native: $((SECONDS - start)) s"
+    for p in win32 win64; do
+        start=$SECONDS
+        cmake/wine-run.sh build/$p/tools/vorbix-host/vorbix-host.exe stress build/$p/plugin/ZLVorbix.dll || status=1
+        echo "torture $p: $((SECONDS - start)) s"
+    done
+    return $status
+}
+
 fuzz_tests() {
     [[ -f tests/fuzz/CMakeLists.txt ]] || return 0
     build_preset fuzz
@@ -116,6 +131,12 @@ case "$cmd" in
         echo
         printf '%s\n' "${SUMMARY[@]}"
         exit $status
+        ;;
+    torture)
+        ensure_packages
+        for p in "${PRESETS[@]}"; do build_preset "$p"; done
+        # with_display may start a new shell under Xvfb, which knows no functions of this one.
+        with_display bash -c "$(declare -f torture); torture"
         ;;
     build)
         ensure_packages
@@ -143,7 +164,7 @@ case "$cmd" in
         rm -rf build out
         ;;
     *)
-        echo "usage: ./build.sh demo | test | build | bench | clean" >&2
+        echo "usage: ./build.sh demo | test | torture | build | bench | clean" >&2
         exit 2
         ;;
 esac

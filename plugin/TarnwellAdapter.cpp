@@ -27,10 +27,12 @@ void CopyCut(char* destination, const char* source, int maxCharacters) {
 }
 
 // Host values outside 0..1 are brought into it, and values that are no number at all are dropped, so no
-// host value can drive a voice into a range that yields no sound but infinities.
+// host value can drive a voice into a range that yields no sound but infinities. Values too small for a
+// normal single-precision number count as 0, so getParameter never hands the host a subnormal.
 bool UsableParameterValue(float hostValue, double* value) {
     if (!std::isfinite(hostValue)) return false;
-    *value = std::min(std::max(static_cast<double>(hostValue), 0.0), 1.0);
+    if (hostValue < std::numeric_limits<float>::min()) hostValue = 0.0f;
+    *value = std::min(static_cast<double>(hostValue), 1.0);
     return true;
 }
 

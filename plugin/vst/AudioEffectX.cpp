@@ -7,7 +7,8 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         case effProcessEvents:
             return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
         case effCanBeAutomated:
-            return canParameterBeAutomated(index) ? 1 : 0;
+            // A parameter the effect does not have cannot be automated, whatever the effect says.
+            return index >= 0 && index < cEffect.numParams && canParameterBeAutomated(index) ? 1 : 0;
         case effGetProgramNameIndexed:
             return text != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
         case effGetPlugCategory:

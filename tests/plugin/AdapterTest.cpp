@@ -283,8 +283,8 @@ TEST_F(ParameterTest, HostValuesAreKeptInsideTheRange) {
     Make();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float value : {nan, inf, -inf, 1.5f, -0.5f}) effect->setParameter(effect, 0, value);
-    EXPECT_EQ(machine->setCalls, (std::vector<std::pair<int, double>>{{0, 1.0}, {0, 0.0}}));
+    for (float value : {nan, inf, -inf, 1.5f, -0.5f, 1e-40f, -1e-40f}) effect->setParameter(effect, 0, value);
+    EXPECT_EQ(machine->setCalls, (std::vector<std::pair<int, double>>{{0, 1.0}, {0, 0.0}, {0, 0.0}, {0, 0.0}}));
 }
 
 TEST_F(ParameterTest, TextsAreCutToTheInterfaceLimits) {
@@ -346,7 +346,8 @@ TEST_F(ParameterTest, FixedAnswers) {
         void* ptr;
         intptr_t answer;
     } cases[] = {
-        {effCanBeAutomated, 5, nullptr, 1}, {effGetPlugCategory, 0, nullptr, 2}, {effGetVendorVersion, 0, nullptr, 0},
+        {effCanBeAutomated, 2, nullptr, 1}, {effCanBeAutomated, 3, nullptr, 0}, {effCanBeAutomated, -1, nullptr, 0},
+        {effGetPlugCategory, 0, nullptr, 2}, {effGetVendorVersion, 0, nullptr, 0},
         {effCanDo, 0, canDo, 0},            {effGetVstVersion, 0, nullptr, 2400}, {effGetChunk, 0, &chunk, 0},
         {effSetChunk, 0, canDo, 0},         {effBeginLoadBank, 0, nullptr, 1},    {effBeginLoadProgram, 0, nullptr, 1},
         {effGetTailSize, 0, nullptr, 0},    {effOpen, 0, nullptr, 0},

@@ -20,6 +20,7 @@
 #include "tools/vorbix-host/PluginInfo.h"
 #include "tools/vorbix-host/PluginModule.h"
 #include "tools/vorbix-host/PluginRenderSink.h"
+#include "tools/vorbix-host/StressMode.h"
 
 namespace {
 constexpr const char* kProgram = "vorbix-host";
@@ -35,7 +36,8 @@ std::vector<CExtraOption> RenderExtras(ProcessPrecision* precision) {
 std::string Usage() {
     ProcessPrecision unused = ProcessPrecision::Double;
     return std::string("usage: ") + kProgram + " info PLUGIN [--json | --list-params]\n       " + kProgram +
-           " render PLUGIN [render options]\n\n"
+           " render PLUGIN [render options]\n       " + kProgram + " editor PLUGIN [editor options]\n       " +
+           kProgram + " stress PLUGIN [--quick] [stress options]\n\n"
            "info    loads the plug-in as a host does (sample rate 44100, block length 512) and prints the\n"
            "        effect record and every answer a host asks for at load time; --list-params prints\n"
            "        only the parameter table (index, name, host name, default, display).\n"
@@ -44,7 +46,8 @@ std::string Usage() {
            "        setParameter before the block, processDoubleReplacing (processReplacing with --float).\n"
            "        A plug-in does not expose its voices, so there are no stems (vorbix-render has them).\n\n" +
            RenderUsage(std::string(kProgram) + " render PLUGIN", RenderExtras(&unused), false) + "\n" +
-           EditorUsage(kProgram);
+           EditorUsage(kProgram) + "\n" +
+           StressUsage(kProgram);
 }
 
 int Fail(const std::string& message) {
@@ -139,11 +142,13 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string& command = args[0];
-        if (command != "info" && command != "render" && command != "editor")
+        if (command != "info" && command != "render" && command != "editor" &&
+            command != "stress")
             return Fail("unknown command \"" + command + "\"; see --help");
         if (args.size() < 2) return Fail(command + ": missing PLUGIN");
         const std::vector<std::string> rest(args.begin() + 2, args.end());
         if (command == "editor") return RunEditor(args[1], rest);
+        if (command == "stress") return RunStress(args[1], rest);
         return command == "info" ? RunInfo(args[1], rest) : RunRender(args[1], rest);
     } catch (const std::exception& error) {
         return Fail(error.what());
