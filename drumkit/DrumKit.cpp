@@ -21,6 +21,8 @@
 #include "voices/SnareDrum.h"
 #include "voices/TomDrum.h"
 
+static_assert(std::atomic<double>::is_always_lock_free, "parameter values must not take a lock");
+
 namespace {
 
 const int kControlInKind = PortControl | PortInput;
@@ -164,8 +166,9 @@ int CDrumKit::FrameInBlock(int time) const {
 
 void CDrumKit::MixVoices(double* left, double* right) {
     for (int i = 0; i < kKitVoiceCount; ++i) {
-        const double level = SoundValue(parameterValues[kVoiceLevelIndex[i]]);
-        const double balance = SoundValue(parameterValues[kVoiceLevelIndex[i] + 1]);
+        const int levelIndex = kVoiceLevelIndex[i];
+        const double level = SoundValue(parameterValues[levelIndex].load(std::memory_order_relaxed));
+        const double balance = SoundValue(parameterValues[levelIndex + 1].load(std::memory_order_relaxed));
         const double g = LevelGain(level);
         const double targetGainLeft = (1 - balance) * (g * 2);
         const double targetGainRight = balance * (g * 2);
@@ -210,7 +213,8 @@ WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
 }
 
 double CDrumKit::GetParameter(int index) {
-    return static_cast<unsigned>(index) < kParameterCount ? parameterValues[index] : 0.0;
+    if (static_cast<unsigned>(index) >= kParameterCount) return 0.0;
+    return parameterValues[index].load(std::memory_order_relaxed);
 }
 
 // A value that is not a number or infinite is no position of any control; it is ignored and the parameter
@@ -224,7 +228,7 @@ void CDrumKit::SetParameter(int index, double value) {
 }
 
 void CDrumKit::StoreParameter(int index, double value) {
-    parameterValues[index] = value;
+    parameterValues[index].store(value, std::memory_order_relaxed);
     const int voice = kParameterVoice[index];
     if (voice == -1) return;
     CControlEvent event;

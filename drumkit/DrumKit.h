@@ -1,6 +1,7 @@
 // The drum machine: routes events to eleven voices, shares one noise block, mixes them to stereo.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "drumkit/KitParameters.h"
@@ -48,7 +49,9 @@ private:
 
     int32_t sampleRate;
     int32_t blockSize;
-    double parameterValues[kParameterCount];
+    // Written by whichever thread sets a parameter and read by Work without a lock: relaxed atomics, so
+    // each read sees one whole value written by some thread (plain loads and stores on x86).
+    std::atomic<double> parameterValues[kParameterCount];
     double* noise;
     CDrumKitVoice* voices[kKitVoiceCount];
     CDrumKitGUI* editor = nullptr;
