@@ -11,6 +11,7 @@
 #include "machine/Host.h"
 #include "machine/Port.h"
 #include "machine/ScopedLock.h"
+#include "machine/ThreadWord.h"
 #include "voices/BassDrum.h"
 #include "voices/Clap.h"
 #include "voices/CrashCymbal.h"
@@ -36,16 +37,16 @@ const double kLevelDecibelRange = 32;
 
 // White noise from a 15-bit linear congruential generator. Its state belongs to the rendering thread, so all
 // kits rendered on one thread draw one sequence; it starts at 1 on every thread and is never reseeded.
-thread_local uint32_t noiseState = 1;
+CThreadWord noiseState(1);
 
 void FillWhiteNoise(double* noise, int count) {
-    uint32_t state = noiseState;
+    uint32_t state = noiseState.Get();
     for (int i = 0; i < count; ++i) {
         state = state * 214013u + 2531011u;
         const int r = static_cast<int>((state >> 16) & 0x7FFF);
         noise[i] = (r / 32767.0 - 0.5) * 2.0;
     }
-    noiseState = state;
+    noiseState.Set(state);
 }
 
 // The value a parameter has on the sound. Every value from -1 to 2 reaches the voices and the mix exactly as
