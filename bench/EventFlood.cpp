@@ -29,9 +29,13 @@ CEventFloodKit::CEventFloodKit(int blockSize, int eventsPerBlock, Arrival arriva
 
 CEventFloodKit::~CEventFloodKit() = default;
 
+// The notes reach the input 64 at a time, as the plug-in adapter hands over a host's event list.
 void CEventFloodKit::RenderBlock() {
     CControlBuffer* input = kit->Port(0)->Control();
-    for (const CControlEvent& note : notes) input->PushEvent(&note);
+    constexpr int32_t kBatch = 64;
+    const int32_t count = static_cast<int32_t>(notes.size());
+    for (int32_t first = 0; first < count; first += kBatch)
+        input->PushEvents(notes.data() + first, std::min(kBatch, count - first));
     kit->Work();
 }
 

@@ -112,9 +112,7 @@ CDrumKit::~CDrumKit() {
 }
 
 void CDrumKit::Work() {
-    CControlEvent event;
-    CControlBuffer* input = ports[kControlIn]->Control();
-    while (input->PopEvent(&event)) RouteInputEvent(event);
+    DrainInput();
 
     // A block longer than the output buffers can only come from a driver that changed the block size without
     // resizing the ports. Rather than write past them, such a block is silence: the buffers are cleared and
@@ -135,26 +133,49 @@ void CDrumKit::Work() {
     MixVoices(left, right);
 }
 
-void CDrumKit::RouteInputEvent(const CControlEvent& event) {
-    switch (event.kind) {
-        case EventNoteOn: {
-            CControlEvent routed = event;
-            routed.time = FrameInBlock(event.time);
-            voices[(event.index & 0xFF) % kKitVoiceCount]->EventQueue()->PushEvent(&routed);
-            break;
+// Events are popped a batch at a time and each voice gets its share of a batch under one hold of its queue's
+// mutex. A parameter event first hands over every note popped before it, so each voice queue still receives
+// its events in the order they were popped.
+void CDrumKit::DrainInput() {
+    CControlBuffer* input = ports[kControlIn]->Control();
+    CControlEvent popped[kRoutingBatch];
+    int32_t count;
+    while ((count = input->PopEvents(popped, kRoutingBatch)) > 0) {
+        int32_t notesFrom = 0;
+        for (int32_t i = 0; i <= count; ++i) {
+            if (i < count && popped[i].kind != EventParameter) continue;
+            RouteToVoices(popped + notesFrom, i - notesFrom);
+            if (i < count) SetParameterAutomated(popped[i].index, popped[i].value);
+            notesFrom = i + 1;
         }
+    }
+}
+
+void CDrumKit::RouteToVoices(const CControlEvent* events, int32_t count) {
+    if (count == 0) return;
+    CControlEvent routed[kRoutingBatch];
+    for (int v = 0; v < kKitVoiceCount; ++v) {
+        int32_t share = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (VoiceOf(events[i]) != v) continue;
+            routed[share] = events[i];
+            routed[share].time = FrameInBlock(events[i].time);
+            ++share;
+        }
+        voices[v]->EventQueue()->PushEvents(routed, share);
+    }
+}
+
+// Notes play voice (note mod 11), triggers the voice they name; note-offs, triggers of no voice and every
+// other kind play none (-1).
+int CDrumKit::VoiceOf(const CControlEvent& event) const {
+    switch (event.kind) {
+        case EventNoteOn:
+            return (event.index & 0xFF) % kKitVoiceCount;
         case EventTrigger:
-            if (event.index >= 0 && event.index < voiceCount) {
-                CControlEvent routed = event;
-                routed.time = FrameInBlock(event.time);
-                voices[event.index]->EventQueue()->PushEvent(&routed);
-            }
-            break;
-        case EventParameter:
-            SetParameterAutomated(event.index, event.value);
-            break;
+            return event.index >= 0 && event.index < voiceCount ? event.index : -1;
         default:
-            break;
+            return -1;
     }
 }
 

@@ -43,7 +43,11 @@ private:
 
     // Stores a value and queues it to the voice that owns the parameter.
     void StoreParameter(int index, double value);
-    void RouteInputEvent(const CControlEvent& event);
+    // Events the kit pops from its input and routes at a time.
+    static constexpr int32_t kRoutingBatch = 64;
+    void DrainInput();
+    void RouteToVoices(const CControlEvent* events, int32_t count);
+    int VoiceOf(const CControlEvent& event) const;
     int FrameInBlock(int time) const;
     void MixVoices(double* left, double* right);
 

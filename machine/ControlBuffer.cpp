@@ -37,7 +37,17 @@ void CControlBuffer::RemoveNext() {
 
 void CControlBuffer::PushEvent(const CControlEvent* event) {
     ScopedLock lock(*this);
-    const CQueuedEvent item{*event, pushCount};
+    Store(*event);
+}
+
+void CControlBuffer::PushEvents(const CControlEvent* events, int32_t eventCount) {
+    if (eventCount <= 0) return;
+    ScopedLock lock(*this);
+    for (int32_t i = 0; i < eventCount; ++i) Store(events[i]);
+}
+
+void CControlBuffer::Store(const CControlEvent& event) {
+    const CQueuedEvent item{event, pushCount};
     bool stored = false;
     if (count.load(std::memory_order_relaxed) < kMaxEvents) {
         stored = inOrder.Empty() || !PopsBefore(item, inOrder.Back()) ? inOrder.PushBack(item)
@@ -51,14 +61,27 @@ void CControlBuffer::PushEvent(const CControlEvent* event) {
     count.fetch_add(1, std::memory_order_release);
 }
 
+// Seen empty before the mutex is taken, the queue was empty at that moment: a push still under way counts
+// as coming after.
 bool CControlBuffer::PopEvent(CControlEvent* out) {
-    // Seen empty here, the queue was empty at that moment: a push still under way counts as coming after.
     if (count.load(std::memory_order_acquire) == 0) return false;
     ScopedLock lock(*this);
     if (IsEmpty()) return false;
+    Take(out);
+    return true;
+}
+
+int32_t CControlBuffer::PopEvents(CControlEvent* out, int32_t capacity) {
+    if (capacity <= 0 || count.load(std::memory_order_acquire) == 0) return 0;
+    ScopedLock lock(*this);
+    int32_t popped = 0;
+    while (popped < capacity && !IsEmpty()) Take(&out[popped++]);
+    return popped;
+}
+
+void CControlBuffer::Take(CControlEvent* out) {
     *out = Next().event;
     RemoveNext();
-    return true;
 }
 
 void CControlBuffer::Clear() {

@@ -24,11 +24,19 @@ public:
     virtual void FlushDue(CControlBuffer* sink, int frames);
     virtual int32_t GetCount();
 
+    // The same as that many PushEvent calls, under one hold of the mutex.
+    void PushEvents(const CControlEvent* events, int32_t eventCount);
+    // The same as up to capacity PopEvent calls, under one hold of the mutex; answers how many it popped.
+    int32_t PopEvents(CControlEvent* out, int32_t capacity);
+
     // Pushes refused since construction: the queue was full, or no memory was left to grow it.
     int64_t DroppedCount();
 
 private:
     bool IsEmpty() const { return inOrder.Empty() && outOfOrder.Empty(); }
+    // Push and pop with the mutex already held.
+    void Store(const CControlEvent& event);
+    void Take(CControlEvent* out);
     // The event that pops next and where it is; the queue must not be empty.
     bool NextIsInOrder();
     CQueuedEvent& Next();

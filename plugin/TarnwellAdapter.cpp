@@ -15,6 +15,7 @@ constexpr const char* kVendorName = "Quorvellworks";
 constexpr int kParameterTextLength = 7;
 constexpr int kProgramNameLength = 23;
 constexpr int kProductNameLength = 63;
+constexpr int32_t kEventBatch = 64;
 
 void CopyCut(char* destination, const char* source, int maxCharacters) {
     int n = 0;
@@ -263,6 +264,9 @@ bool CTarnwellAdapter::endSetProgram() {
 // Note-ons and note-offs become events on the machine's first port; every other message is ignored.
 int32_t CTarnwellAdapter::processEvents(VstEvents* events) {
     CControlBuffer* queue = EventInput();
+    // Handed to the queue a batch at a time: one hold of its mutex per batch rather than per note.
+    CControlEvent batch[kEventBatch];
+    int32_t batched = 0;
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = events->events[i];
         if (event == nullptr || event->type != kVstMidiType || queue == nullptr) continue;
@@ -284,8 +288,13 @@ int32_t CTarnwellAdapter::processEvents(VstEvents* events) {
         }
         if (control.time > latestEventTime.load(std::memory_order_relaxed))
             latestEventTime.store(control.time, std::memory_order_relaxed);
-        queue->PushEvent(&control);
+        batch[batched++] = control;
+        if (batched == kEventBatch) {
+            queue->PushEvents(batch, batched);
+            batched = 0;
+        }
     }
+    if (queue != nullptr) queue->PushEvents(batch, batched);
     return 1;
 }
 

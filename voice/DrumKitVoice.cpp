@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/AlignedMemory.h"
+#include "machine/EventReader.h"
 #include "voice/GainGlide.h"
 
 CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
@@ -52,8 +53,9 @@ void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, do
 
 void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,
                             double targetGainRight) {
+    CEventReader queued(eventQueue);
     CControlEvent event;
-    if (!eventQueue.PopEvent(&event)) {
+    if (!queued.Next(&event)) {
         RenderUnlessSilent(0, blockSize, outLeft, outRight, noise, targetGainLeft, targetGainRight);
         return;
     }
@@ -63,7 +65,7 @@ void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noi
         // Silence is tested after each event, so a trigger renders from its own frame on.
         HandleEvent(event);
         CControlEvent next;
-        const bool more = eventQueue.PopEvent(&next);
+        const bool more = queued.Next(&next);
         const int end = more ? EventFrame(next.time, frame) : blockSize;
         RenderUnlessSilent(frame, end - frame, outLeft, outRight, noise, targetGainLeft, targetGainRight);
         if (!more) return;
