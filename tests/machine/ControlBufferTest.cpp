@@ -212,8 +212,8 @@ private:
 };
 }  // namespace
 
-// Mostly ordered pushes with stragglers, shared frames, note-offs among them, pops and flushes in between:
-// every pop, and the sinks' contents, match the plain rules exactly.
+// Mostly ordered pushes with stragglers, shared frames, note-offs among them, pops and flushes in between,
+// one at a time or a few at once: every pop, and the sinks' contents, match the plain rules exactly.
 TEST(ControlBuffer, AnyMixOfPushesPopsAndFlushesFollowsTheOrderRules) {
     std::mt19937 random(20261218);
     for (int round = 0; round < 40; ++round) {
@@ -233,14 +233,33 @@ TEST(ControlBuffer, AnyMixOfPushesPopsAndFlushesFollowsTheOrderRules) {
                 const int kinds[] = {EventNoteOff, EventNoteOn, EventParameter};
                 const int kind = kinds[random() % 3];
                 const CControlEvent event = MakeEvent(frame, kind, step);
-                queue.PushEvent(&event);
                 expected.Push(event);
-            } else if (action < 15) {
+                // Now and then a few events at once, which must be the same as one push after another.
+                if (action == 0) {
+                    const CControlEvent batch[3] = {event, MakeEvent(frame, EventNoteOff, -step),
+                                                    MakeEvent(frame / 2, EventNoteOn, step + 100000)};
+                    expected.Push(batch[1]);
+                    expected.Push(batch[2]);
+                    queue.PushEvents(batch, 3);
+                } else {
+                    queue.PushEvent(&event);
+                }
+            } else if (action < 14) {
                 CControlEvent got{}, want{};
                 const bool popped = queue.PopEvent(&got);
                 ASSERT_EQ(popped, expected.Pop(&want));
                 if (popped) {
                     ASSERT_EQ(Of(got), Of(want));
+                }
+            } else if (action == 14) {
+                CControlEvent got[4], want;
+                const int32_t popped = queue.PopEvents(got, 4);
+                for (int32_t i = 0; i < popped; ++i) {
+                    ASSERT_TRUE(expected.Pop(&want));
+                    ASSERT_EQ(Of(got[i]), Of(want));
+                }
+                if (popped < 4) {
+                    ASSERT_FALSE(expected.Pop(&want));
                 }
             } else {
                 const int frames = static_cast<int>(random() % 300);
