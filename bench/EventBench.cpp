@@ -1,7 +1,8 @@
 // Event cost: the kit rendering 512-frame blocks with 11, 1,000 and 10,000 notes each. Eleven notes (one
 // per voice) already keep every voice sounding, so the cost of one event is the block's time beyond that
 // block's, divided by the events beyond its eleven. A linear queue keeps the figure per event the same at
-// 10,000 as at 1,000. Each figure is the median of seven runs of 0.2 s.
+// 10,000 as at 1,000. Each figure is the fastest of seven runs of 0.2 s: the differences between blocks are
+// small against the block, and the fastest run is the one least disturbed by other work on the machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +32,7 @@ double SecondsPerBlock(CEventFloodKit& kit) {
         } while (elapsed < 0.2);
         runs.push_back(elapsed / blocks);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return *std::min_element(runs.begin(), runs.end());
 }
 }  // namespace
 
