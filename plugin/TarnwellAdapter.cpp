@@ -113,8 +113,9 @@ int32_t CTarnwellAdapter::PortBufferFrames() {
 // Moves every event of the input queue into the held events, one at a time, so the two queues' mutexes are
 // never held together here; only heldEvents.FlushDue(queue) nests them, always held events outside.
 void CTarnwellAdapter::HoldQueuedEvents(CControlBuffer* queue) {
-    CControlEvent event;
-    while (queue->PopEvent(&event)) heldEvents.PushEvent(&event);
+    CControlEvent batch[kEventBatch];
+    int32_t count;
+    while ((count = queue->PopEvents(batch, kEventBatch)) > 0) heldEvents.PushEvents(batch, count);
 }
 
 // Events must fall inside the block they are rendered in: those queued for a frame at or past its end
@@ -123,10 +124,11 @@ void CTarnwellAdapter::ClampQueuedEvents(int32_t frames) {
     CControlBuffer* queue = EventInput();
     if (queue == nullptr || latestEventTime.load(std::memory_order_relaxed) < frames) return;
     HoldQueuedEvents(queue);
-    CControlEvent event;
-    while (heldEvents.PopEvent(&event)) {
-        event.time = std::min(event.time, frames - 1);
-        queue->PushEvent(&event);
+    CControlEvent batch[kEventBatch];
+    int32_t count;
+    while ((count = heldEvents.PopEvents(batch, kEventBatch)) > 0) {
+        for (int32_t i = 0; i < count; ++i) batch[i].time = std::min(batch[i].time, frames - 1);
+        queue->PushEvents(batch, count);
     }
 }
 
