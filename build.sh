@@ -79,7 +79,10 @@ with_display() {
 run_tests() {
     local preset=$1
     local log=build/$preset.test.log rc=0
-    with_display ctest --preset "$preset" >"$log" 2>&1 || rc=$?
+    case "$preset" in
+        win32|win64) with_display ctest --preset "$preset" >"$log" 2>&1 || rc=$? ;;
+        *) ctest --preset "$preset" >"$log" 2>&1 || rc=$? ;;
+    esac
     # ctest closes with "N% tests passed, F tests failed out of T".
     local line total failed
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
@@ -113,10 +116,27 @@ torture() {
     return $status
 }
 
-fuzz_tests() {
-    [[ -f tests/fuzz/CMakeLists.txt ]] || return 0
-    build_preset fuzz
-    run_tests fuzz
+# stage NAME COMMAND...: runs one stage of the test run and prints how long it took.
+stage() {
+    local name=$1 start rc=0
+    shift
+    start=$(date +%s)
+    "$@" || rc=$?
+    echo "stage $name: $(( $(date +%s) - start )) s$([[ $rc -ne 0 ]] && echo ', FAILED')"
+    return $rc
+}
+
+# The sanitizer presets (the whole native suite under address + undefined-behaviour and thread sanitizers)
+# and the fuzzers need no wine and no display; they run beside the Windows tests, one after the other, with
+# their output kept until the end so the two streams do not mix.
+checked_presets() {
+    local status=0 p
+    for p in asan tsan fuzz; do
+        stage "build $p" build_preset "$p" || { status=1; continue; }
+        stage "test $p" run_tests "$p" || status=1
+    done
+    printf '%s\n' "${SUMMARY[@]}" >build/checked.summary
+    return $status
 }
 
 cmd=${1:-}
@@ -125,11 +145,19 @@ case "$cmd" in
         ensure_packages
         SUMMARY=()
         status=0
-        for p in "${PRESETS[@]}"; do build_preset "$p"; done
-        for p in "${PRESETS[@]}"; do run_tests "$p" || status=1; done
-        fuzz_tests || status=1
+        started=$(date +%s)
+        for p in "${PRESETS[@]}"; do stage "build $p" build_preset "$p"; done
+        mkdir -p build
+        rm -f build/checked.summary
+        checked_presets >build/checked.log 2>&1 &
+        checked=$!
+        for p in "${PRESETS[@]}"; do stage "test $p" run_tests "$p" || status=1; done
+        wait $checked || status=1
+        cat build/checked.log
+        [[ -f build/checked.summary ]] && mapfile -t -O ${#SUMMARY[@]} SUMMARY <build/checked.summary
         echo
         printf '%s\n' "${SUMMARY[@]}"
+        echo "total: $(( $(date +%s) - started )) s"
         exit $status
         ;;
     torture)

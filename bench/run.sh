@@ -12,3 +12,11 @@ for preset in native win32 win64; do
         cmake/wine-run.sh build/$preset/bench/vorbix-bench-harness.exe
     fi
 done
+for preset in native win32 win64; do
+    echo "== $preset, event cost"
+    if [[ $preset == native ]]; then
+        build/native/bench/vorbix-bench-events
+    else
+        cmake/wine-run.sh build/$preset/bench/vorbix-bench-events.exe
+    fi
+done

@@ -12,6 +12,7 @@
 #include "machine/Host.h"
 #include "machine/Port.h"
 #include "machine/ScopedLock.h"
+#include "machine/ThreadWord.h"
 #include "voices/BassDrum.h"
 #include "voices/Clap.h"
 #include "voices/CrashCymbal.h"
@@ -21,6 +22,8 @@
 #include "voices/RimShot.h"
 #include "voices/SnareDrum.h"
 #include "voices/TomDrum.h"
+
+static_assert(std::atomic<double>::is_always_lock_free, "parameter values must not take a lock");
 
 namespace {
 
@@ -40,16 +43,16 @@ const double kLevelDecibelRange = 32;
 
 // White noise from a 15-bit linear congruential generator. Its state belongs to the rendering thread, so all
 // kits rendered on one thread draw one sequence; it starts at 1 on every thread and is never reseeded.
-thread_local uint32_t noiseState = 1;
+CThreadWord noiseState(1);
 
 void FillWhiteNoise(double* noise, int count) {
-    uint32_t state = noiseState;
+    uint32_t state = noiseState.Get();
     for (int i = 0; i < count; ++i) {
         state = state * 214013u + 2531011u;
         const int r = static_cast<int>((state >> 16) & 0x7FFF);
         noise[i] = (r / 32767.0 - 0.5) * 2.0;
     }
-    noiseState = state;
+    noiseState.Set(state);
 }
 
 // The value a parameter has on the sound. Every value from -1 to 2 reaches the voices and the mix exactly as
@@ -115,9 +118,7 @@ CDrumKit::~CDrumKit() {
 }
 
 void CDrumKit::Work() {
-    CControlEvent event;
-    CControlBuffer* input = ports[kControlIn]->Control();
-    while (input->PopEvent(&event)) RouteInputEvent(event);
+    DrainInput();
 
     // A block longer than the output buffers can only come from a driver that changed the block size without
     // resizing the ports. Rather than write past them, such a block is silence: the buffers are cleared and
@@ -138,26 +139,49 @@ void CDrumKit::Work() {
     MixVoices(left, right);
 }
 
-void CDrumKit::RouteInputEvent(const CControlEvent& event) {
-    switch (event.kind) {
-        case EventNoteOn: {
-            CControlEvent routed = event;
-            routed.time = FrameInBlock(event.time);
-            voices[(event.index & 0xFF) % kKitVoiceCount]->EventQueue()->PushEvent(&routed);
-            break;
+// Events are popped a batch at a time and each voice gets its share of a batch under one hold of its queue's
+// mutex. A parameter event first hands over every note popped before it, so each voice queue still receives
+// its events in the order they were popped.
+void CDrumKit::DrainInput() {
+    CControlBuffer* input = ports[kControlIn]->Control();
+    CControlEvent popped[kRoutingBatch];
+    int32_t count;
+    while ((count = input->PopEvents(popped, kRoutingBatch)) > 0) {
+        int32_t notesFrom = 0;
+        for (int32_t i = 0; i <= count; ++i) {
+            if (i < count && popped[i].kind != EventParameter) continue;
+            RouteToVoices(popped + notesFrom, i - notesFrom);
+            if (i < count) SetParameterAutomated(popped[i].index, popped[i].value);
+            notesFrom = i + 1;
         }
+    }
+}
+
+void CDrumKit::RouteToVoices(const CControlEvent* events, int32_t count) {
+    if (count == 0) return;
+    CControlEvent routed[kRoutingBatch];
+    for (int v = 0; v < kKitVoiceCount; ++v) {
+        int32_t share = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (VoiceOf(events[i]) != v) continue;
+            routed[share] = events[i];
+            routed[share].time = FrameInBlock(events[i].time);
+            ++share;
+        }
+        voices[v]->EventQueue()->PushEvents(routed, share);
+    }
+}
+
+// Notes play voice (note mod 11), triggers the voice they name; note-offs, triggers of no voice and every
+// other kind play none (-1).
+int CDrumKit::VoiceOf(const CControlEvent& event) const {
+    switch (event.kind) {
+        case EventNoteOn:
+            return (event.index & 0xFF) % kKitVoiceCount;
         case EventTrigger:
-            if (event.index >= 0 && event.index < voiceCount) {
-                CControlEvent routed = event;
-                routed.time = FrameInBlock(event.time);
-                voices[event.index]->EventQueue()->PushEvent(&routed);
-            }
-            break;
-        case EventParameter:
-            SetParameterAutomated(event.index, event.value);
-            break;
+            return event.index >= 0 && event.index < voiceCount ? event.index : -1;
         default:
-            break;
+            return -1;
     }
 }
 
@@ -170,8 +194,9 @@ int CDrumKit::FrameInBlock(int time) const {
 
 void CDrumKit::MixVoices(double* left, double* right) {
     for (int i = 0; i < kKitVoiceCount; ++i) {
-        const double level = SoundValue(parameterValues[kVoiceLevelIndex[i]]);
-        const double balance = SoundValue(parameterValues[kVoiceLevelIndex[i] + 1]);
+        const int levelIndex = kVoiceLevelIndex[i];
+        const double level = SoundValue(parameterValues[levelIndex].load(std::memory_order_relaxed));
+        const double balance = SoundValue(parameterValues[levelIndex + 1].load(std::memory_order_relaxed));
         const double g = LevelGain(level);
         const double targetGainLeft = (1 - balance) * (g * 2);
         const double targetGainRight = balance * (g * 2);
@@ -222,7 +247,8 @@ WindowHandle CDrumKit::CreateGUI(WindowHandle parent) {
 }
 
 double CDrumKit::GetParameter(int index) {
-    return static_cast<unsigned>(index) < kParameterCount ? parameterValues[index] : 0.0;
+    if (static_cast<unsigned>(index) >= kParameterCount) return 0.0;
+    return parameterValues[index].load(std::memory_order_relaxed);
 }
 
 // A value that is not a number or infinite is no position of any control; it is ignored and the parameter
@@ -257,7 +283,7 @@ void CDrumKit::IdleGUI() {
 }
 
 void CDrumKit::StoreParameter(int index, double value) {
-    parameterValues[index] = value;
+    parameterValues[index].store(value, std::memory_order_relaxed);
     const int voice = kParameterVoice[index];
     if (voice == -1) return;
     CControlEvent event;

@@ -50,13 +50,19 @@ private:
 
     // Stores a value and queues it to the voice that owns the parameter.
     void StoreParameter(int index, double value);
-    void RouteInputEvent(const CControlEvent& event);
+    // Events the kit pops from its input and routes at a time.
+    static constexpr int32_t kRoutingBatch = 64;
+    void DrainInput();
+    void RouteToVoices(const CControlEvent* events, int32_t count);
+    int VoiceOf(const CControlEvent& event) const;
     int FrameInBlock(int time) const;
     void MixVoices(double* left, double* right);
 
     int32_t sampleRate;
     int32_t blockSize;
-    double parameterValues[kParameterCount];
+    // Written by whichever thread sets a parameter and read by Work without a lock: relaxed atomics, so
+    // each read sees one whole value written by some thread (plain loads and stores on x86).
+    std::atomic<double> parameterValues[kParameterCount];
     double* noise;
     CDrumKitVoice* voices[kKitVoiceCount];
     CDrumKitGUI* editor = nullptr;

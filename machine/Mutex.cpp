@@ -5,8 +5,8 @@ CMutex::CMutex() : mutex(platform::CreateOsMutex()), lockDepth(0) {}
 
 CMutex::~CMutex() {
     // A machine destroyed while still locked releases that one level before the handle goes.
-    if (lockDepth > 0) {
-        --lockDepth;
+    if (lockDepth.load(std::memory_order_relaxed) > 0) {
+        lockDepth.fetch_sub(1, std::memory_order_relaxed);
         platform::UnlockOsMutex(mutex);
     }
     platform::DestroyOsMutex(mutex);
@@ -14,12 +14,12 @@ CMutex::~CMutex() {
 
 void CMutex::Lock() {
     platform::LockOsMutex(mutex);
-    ++lockDepth;
+    lockDepth.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CMutex::Unlock() {
-    --lockDepth;
+    lockDepth.fetch_sub(1, std::memory_order_relaxed);
     platform::UnlockOsMutex(mutex);
 }
 
-bool CMutex::IsLocked() { return lockDepth > 0; }
+bool CMutex::IsLocked() { return lockDepth.load(std::memory_order_relaxed) > 0; }

@@ -1,6 +1,7 @@
 // Recursive operating-system mutex with a lock depth: base of machines, event queues and editor containers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -25,5 +26,6 @@ public:
 
 private:
     platform::OsMutex* mutex;
-    int32_t lockDepth;
+    // Changed only by the holder, but IsLocked may read it from any thread: relaxed atomic, no data race.
+    std::atomic<int32_t> lockDepth;
 };

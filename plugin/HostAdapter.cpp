@@ -2,7 +2,6 @@
 #include "plugin/HostAdapter.h"
 
 #include "machine/Machine.h"
-#include "plugin/BlockLimits.h"
 
 intptr_t CHostAdapter::Call(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                             float option) {
@@ -19,17 +18,12 @@ int32_t CHostAdapter::UnusedRateFraction() {
     return static_cast<int32_t>(static_cast<double>(GetSampleRate()) * 0.03125);
 }
 
-// Rates and lengths are asked without an effect record. A negative answer means as little as 0 does: not
-// known yet. A block length beyond what the kit renders in one piece is cut to that.
-int32_t CHostAdapter::GetSampleRate() {
-    const intptr_t rate = Call(nullptr, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f);
-    return rate < 0 ? 0 : rate > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
-}
+// The shared adapter knows no rate or length, and asks none: a host call without an effect record is one that
+// some hosts' scanners do not survive. Machines are built with 0 (not known yet); each instance then gets
+// its own values through effSetSampleRate and effSetBlockSize, or asks its own host (see the plug-in adapter).
+int32_t CHostAdapter::GetSampleRate() { return 0; }
 
-int32_t CHostAdapter::GetBlockSize() {
-    const intptr_t frames = Call(nullptr, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f);
-    return frames < 0 ? 0 : frames > kMaxBlockFrames ? kMaxBlockFrames : static_cast<int32_t>(frames);
-}
+int32_t CHostAdapter::GetBlockSize() { return 0; }
 
 intptr_t CHostAdapter::CallHost(void* effect, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                                 float option) {

@@ -17,7 +17,7 @@ public:
     CModuleContext(const CModuleContext&) = delete;
     CModuleContext& operator=(const CModuleContext&) = delete;
 
-    const CSharedTables* sharedTables = nullptr;  // the module's one set, never freed
+    const CSharedTables* sharedTables = nullptr;  // the module's one set, freed when the module is unloaded
     int32_t cpuFlags = 0;
     std::unique_ptr<CHostAdapter> host;
     std::unique_ptr<CDrumKitInfo> machineInfo;

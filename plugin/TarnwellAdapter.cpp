@@ -16,6 +16,7 @@ constexpr const char* kVendorName = "Quorvellworks";
 constexpr int kParameterTextLength = 7;
 constexpr int kProgramNameLength = 23;
 constexpr int kProductNameLength = 63;
+constexpr int32_t kEventBatch = 64;
 
 void CopyCut(char* destination, const char* source, int maxCharacters) {
     int n = 0;
@@ -65,8 +66,7 @@ CTarnwellAdapter::CTarnwellAdapter(CMachine* ownedMachine, audioMasterCallback a
     cEffect.uniqueID = kUniqueId;
     if (machine->IsInstrument()) cEffect.flags |= effFlagsIsSynth;
     setEditor(static_cast<AEffEditor*>(this));
-    // The machine asked the same host for its rate when it was built.
-    sampleRate = machine->Host()->GetSampleRate();
+    // No rate is known yet: the host tells it through effSetSampleRate, or is asked at the first block.
 }
 
 CTarnwellAdapter::~CTarnwellAdapter() {
@@ -118,17 +118,36 @@ int32_t CTarnwellAdapter::PortBufferFrames() {
     return frames;
 }
 
+// Moves every event of the input queue into the held events, one at a time, so the two queues' mutexes are
+// never held together here; only heldEvents.FlushDue(queue) nests them, always held events outside.
+void CTarnwellAdapter::HoldQueuedEvents(CControlBuffer* queue) {
+    CControlEvent batch[kEventBatch];
+    int32_t count;
+    while ((count = queue->PopEvents(batch, kEventBatch)) > 0) heldEvents.PushEvents(batch, count);
+}
+
 // Events must fall inside the block they are rendered in: those queued for a frame at or past its end
 // move to its last frame (negative frames were already moved to frame 0 when they arrived).
 void CTarnwellAdapter::ClampQueuedEvents(int32_t frames) {
     CControlBuffer* queue = EventInput();
-    if (queue == nullptr || latestEventTime < frames) return;
-    CControlEvent event;
-    while (queue->PopEvent(&event)) heldEvents.PushEvent(&event);
-    while (heldEvents.PopEvent(&event)) {
-        event.time = std::min(event.time, frames - 1);
-        queue->PushEvent(&event);
+    if (queue == nullptr || latestEventTime.load(std::memory_order_relaxed) < frames) return;
+    HoldQueuedEvents(queue);
+    CControlEvent batch[kEventBatch];
+    int32_t count;
+    while ((count = heldEvents.PopEvents(batch, kEventBatch)) > 0) {
+        for (int32_t i = 0; i < count; ++i) batch[i].time = std::min(batch[i].time, frames - 1);
+        queue->PushEvents(batch, count);
     }
+}
+
+// A host that starts processing without having given a rate is asked for one now, with this instance's own
+// record and callback; an answer below 1 Hz, or beyond an int32, leaves the rate unknown.
+void CTarnwellAdapter::AskSampleRateIfUnknown() {
+    if (sampleRate >= 1) return;
+    const intptr_t rate = CallAudioMaster(audioMasterGetSampleRate, 0, 0, nullptr, 0.0f);
+    if (rate < 1 || rate > INT32_MAX) return;
+    sampleRate = static_cast<int32_t>(rate);
+    machine->SetSampleRate(sampleRate);
 }
 
 template <typename Sample>
@@ -142,22 +161,23 @@ template <typename Sample>
 void CTarnwellAdapter::Process(Sample** inputs, Sample** outputs, int32_t frames) {
     // A call without frames renders nothing; its events wait for the next block.
     if (frames <= 0) return;
+    AskSampleRateIfUnknown();
     // Without a sample rate no voice can be rendered: the block is silent and its notes are dropped.
     if (sampleRate < 1) {
         if (CControlBuffer* queue = EventInput()) queue->Clear();
-        latestEventTime = -1;
+        latestEventTime.store(-1, std::memory_order_relaxed);
         RenderSilence(outputs, frames);
         return;
     }
     ClampQueuedEvents(frames);
-    latestEventTime = -1;
+    latestEventTime.store(-1, std::memory_order_relaxed);
     if (frames <= kMaxBlockFrames) {
         RenderPiece(inputs, outputs, 0, frames);
         return;
     }
     // An overlong block is rendered in equal pieces, each getting the events that fall into it.
     CControlBuffer* queue = EventInput();
-    if (queue != nullptr) queue->FlushDue(&heldEvents, INT32_MAX);
+    if (queue != nullptr) HoldQueuedEvents(queue);
     const int32_t pieces = (frames + kMaxBlockFrames - 1) / kMaxBlockFrames;
     const int32_t pieceFrames = (frames + pieces - 1) / pieces;
     for (int32_t offset = 0; offset < frames; offset += pieceFrames) {
@@ -254,6 +274,9 @@ bool CTarnwellAdapter::endSetProgram() {
 // Note-ons and note-offs become events on the machine's first port; every other message is ignored.
 int32_t CTarnwellAdapter::processEvents(VstEvents* events) {
     CControlBuffer* queue = EventInput();
+    // Handed to the queue a batch at a time: one hold of its mutex per batch rather than per note.
+    CControlEvent batch[kEventBatch];
+    int32_t batched = 0;
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = events->events[i];
         if (event == nullptr || event->type != kVstMidiType || queue == nullptr) continue;
@@ -273,9 +296,15 @@ int32_t CTarnwellAdapter::processEvents(VstEvents* events) {
         } else {
             control.kind = EventNoteOff;
         }
-        latestEventTime = std::max(latestEventTime, control.time);
-        queue->PushEvent(&control);
+        if (control.time > latestEventTime.load(std::memory_order_relaxed))
+            latestEventTime.store(control.time, std::memory_order_relaxed);
+        batch[batched++] = control;
+        if (batched == kEventBatch) {
+            queue->PushEvents(batch, batched);
+            batched = 0;
+        }
     }
+    if (queue != nullptr) queue->PushEvents(batch, batched);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Presents one machine to a VST 2.4 host as one effect instance, and as that effect's editor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -64,7 +65,9 @@ private:
     void RenderPiece(Sample** inputs, Sample** outputs, int32_t offset, int32_t frames);
     CControlBuffer* EventInput();
     int32_t PortBufferFrames();
+    void HoldQueuedEvents(CControlBuffer* queue);
     void ClampQueuedEvents(int32_t frames);
+    void AskSampleRateIfUnknown();
     template <typename Sample>
     void RenderSilence(Sample** outputs, int32_t frames);
 
@@ -76,8 +79,9 @@ private:
     ERect editorRect = {0, 0, 0, 0};
     // The sample rate the machine works at as far as the adapter knows; below 1 nothing can be rendered.
     int32_t sampleRate = 0;
-    // Latest frame of an event queued since the last rendered block; -1 when none.
-    int32_t latestEventTime = -1;
+    // Latest frame of an event queued since the last rendered block; -1 when none. Atomic because a host
+    // may send events on another thread than its process calls.
+    std::atomic<int32_t> latestEventTime{-1};
     // Holds events while they are re-timed or handed out piece by piece.
     CControlBuffer heldEvents;
 };

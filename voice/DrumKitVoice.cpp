@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/AlignedMemory.h"
+#include "machine/EventReader.h"
 #include "voice/Envelope.h"
 #include "voice/GainGlide.h"
 
@@ -74,8 +75,9 @@ void CDrumKitVoice::ResetRunningState() {
 
 void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,
                             double targetGainRight) {
+    CEventReader queued(eventQueue);
     CControlEvent event;
-    if (!eventQueue.PopEvent(&event)) {
+    if (!queued.Next(&event)) {
         RenderUnlessSilent(0, blockSize, outLeft, outRight, noise, targetGainLeft, targetGainRight);
         return;
     }
@@ -85,7 +87,7 @@ void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noi
         // Silence is tested after each event, so a trigger renders from its own frame on.
         HandleEvent(event);
         CControlEvent next;
-        const bool more = eventQueue.PopEvent(&next);
+        const bool more = queued.Next(&next);
         const int end = more ? EventFrame(next.time, frame) : blockSize;
         RenderUnlessSilent(frame, end - frame, outLeft, outRight, noise, targetGainLeft, targetGainRight);
         if (!more) return;

@@ -69,7 +69,8 @@ CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveT
     stepTable.LoadFromResource();
 }
 
+// Built at the first call and freed with the module's other statics when it is unloaded.
 const CSharedTables& GetSharedTables() {
-    static CSharedTables* tables = new CSharedTables;
-    return *tables;
+    static const CSharedTables tables;
+    return tables;
 }

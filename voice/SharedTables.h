@@ -41,8 +41,8 @@ public:
     CStepTable stepTable;
 };
 
-// The module's one set of tables, built on first use and never freed; the module context asks for
-// it before the first kit exists, so no voice ever waits for it to be built.
+// The module's one set of tables, built on first use and freed when the module is unloaded; the module
+// context asks for it before the first kit exists, so no voice ever waits for it to be built.
 const CSharedTables& GetSharedTables();
 
 // Wrapping linear interpolation of a wave table at phase p in [0, 1).

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <list>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -31,10 +33,12 @@ struct Popped {
     }
 };
 
+Popped Of(const CControlEvent& event) { return {event.time, event.kind, event.index}; }
+
 std::vector<Popped> Drain(CControlBuffer& queue) {
     std::vector<Popped> popped;
     CControlEvent event;
-    while (queue.PopEvent(&event)) popped.push_back({event.time, event.kind, event.index});
+    while (queue.PopEvent(&event)) popped.push_back(Of(event));
     return popped;
 }
 
@@ -166,6 +170,131 @@ TEST(ControlBuffer, ConcurrentPushAndPopLoseAndDuplicateNothing) {
     consumer.join();
     EXPECT_EQ(queue.GetCount(), 0);
     for (int i = 0; i < kEvents; ++i) ASSERT_EQ(seen[i], 1) << "event " << i;
+}
+
+namespace {
+// The ordering rules written the plain way: a list kept in time order, each push inserted after every event
+// of its frame, each pop taking the first note-off of the earliest frame, or else its first event.
+class ReferenceQueue {
+public:
+    void Push(const CControlEvent& event) {
+        auto at = events.begin();
+        while (at != events.end() && at->time <= event.time) ++at;
+        events.insert(at, event);
+    }
+    bool Pop(CControlEvent* out) {
+        if (events.empty()) return false;
+        auto chosen = events.begin();
+        for (auto at = events.begin(); at != events.end() && at->time == events.front().time; ++at) {
+            if (at->kind == EventNoteOff) {
+                chosen = at;
+                break;
+            }
+        }
+        *out = *chosen;
+        events.erase(chosen);
+        return true;
+    }
+    void FlushDue(ReferenceQueue* sink, int frames) {
+        for (auto at = events.begin(); at != events.end();) {
+            if (at->time < frames) {
+                sink->Push(*at);
+                at = events.erase(at);
+            } else {
+                at->time -= frames;
+                ++at;
+            }
+        }
+    }
+
+private:
+    std::list<CControlEvent> events;
+};
+}  // namespace
+
+// Mostly ordered pushes with stragglers, shared frames, note-offs among them, pops and flushes in between,
+// one at a time or a few at once: every pop, and the sinks' contents, match the plain rules exactly.
+TEST(ControlBuffer, AnyMixOfPushesPopsAndFlushesFollowsTheOrderRules) {
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 40; ++round) {
+        CControlBuffer queue, sink;
+        ReferenceQueue expected, expectedSink;
+        int frame = 0;
+        for (int step = 0; step < 3000; ++step) {
+            const int action = static_cast<int>(random() % 16);
+            if (action < 10) {
+                // Mostly in time order, sometimes far back, often on the frame just used.
+                const int roll = static_cast<int>(random() % 8);
+                if (roll == 0) {
+                    frame = static_cast<int>(random() % 600);
+                } else if (roll < 4) {
+                    frame += static_cast<int>(random() % 5);
+                }
+                const int kinds[] = {EventNoteOff, EventNoteOn, EventParameter};
+                const int kind = kinds[random() % 3];
+                const CControlEvent event = MakeEvent(frame, kind, step);
+                expected.Push(event);
+                // Now and then a few events at once, which must be the same as one push after another.
+                if (action == 0) {
+                    const CControlEvent batch[3] = {event, MakeEvent(frame, EventNoteOff, -step),
+                                                    MakeEvent(frame / 2, EventNoteOn, step + 100000)};
+                    expected.Push(batch[1]);
+                    expected.Push(batch[2]);
+                    queue.PushEvents(batch, 3);
+                } else {
+                    queue.PushEvent(&event);
+                }
+            } else if (action < 14) {
+                CControlEvent got{}, want{};
+                const bool popped = queue.PopEvent(&got);
+                ASSERT_EQ(popped, expected.Pop(&want));
+                if (popped) {
+                    ASSERT_EQ(Of(got), Of(want));
+                }
+            } else if (action == 14) {
+                CControlEvent got[4], want;
+                const int32_t popped = queue.PopEvents(got, 4);
+                for (int32_t i = 0; i < popped; ++i) {
+                    ASSERT_TRUE(expected.Pop(&want));
+                    ASSERT_EQ(Of(got[i]), Of(want));
+                }
+                if (popped < 4) {
+                    ASSERT_FALSE(expected.Pop(&want));
+                }
+            } else {
+                const int frames = static_cast<int>(random() % 300);
+                queue.FlushDue(&sink, frames);
+                expected.FlushDue(&expectedSink, frames);
+                frame = std::max(0, frame - frames);
+            }
+        }
+        for (auto [actual, reference] : {std::pair{&queue, &expected}, std::pair{&sink, &expectedSink}}) {
+            CControlEvent got{}, want{};
+            while (reference->Pop(&want)) {
+                ASSERT_TRUE(actual->PopEvent(&got));
+                ASSERT_EQ(Of(got), Of(want));
+            }
+            EXPECT_EQ(actual->GetCount(), 0);
+        }
+    }
+}
+
+// A full queue refuses further pushes whole and counts them; what it holds is untouched and pops in order.
+TEST(ControlBuffer, AFullQueueDropsAndCountsNewEventsAndKeepsItsOwn) {
+    CControlBuffer queue;
+    for (int i = 0; i < CControlBuffer::kMaxEvents; ++i) Push(queue, MakeEvent(i, EventNoteOn, i));
+    Push(queue, MakeEvent(5, EventNoteOff, -1));
+    Push(queue, MakeEvent(CControlBuffer::kMaxEvents, EventNoteOn, -2));
+    EXPECT_EQ(queue.GetCount(), CControlBuffer::kMaxEvents);
+    EXPECT_EQ(queue.DroppedCount(), 2);
+    CControlEvent event;
+    for (int i = 0; i < CControlBuffer::kMaxEvents; ++i) {
+        ASSERT_TRUE(queue.PopEvent(&event));
+        ASSERT_EQ(event.index, i);
+    }
+    EXPECT_FALSE(queue.PopEvent(&event));
+    Push(queue, MakeEvent(0, EventNoteOn, 7));
+    EXPECT_EQ(queue.GetCount(), 1);
 }
 
 // The audio thread asking an empty queue never waits for another thread that holds the queue's mutex.

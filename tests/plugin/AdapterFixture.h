@@ -25,22 +25,33 @@ inline std::vector<CHostCall>& RecordedHostCalls() {
     return calls;
 }
 
+// What the recording host answers to audioMasterGetSampleRate; 0 (no rate to give) unless a test sets it.
+inline intptr_t& RecordingHostRate() {
+    static intptr_t rate = 0;
+    return rate;
+}
+
 inline intptr_t VST_CALL RecordingHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                                                void* ptr, float opt) {
     RecordedHostCalls().push_back({effect, opcode, index, value, ptr, opt});
-    return 0;
+    return opcode == audioMasterGetSampleRate ? RecordingHostRate() : 0;
 }
 
 class AdapterFixture : public ::testing::Test {
 protected:
     void TearDown() override { Close(); }
 
+    // A host rate above 0 is set through effSetSampleRate, as a host does before it starts processing; the
+    // calls that makes are forgotten, so each test sees only its own.
     void Make(CFakeMachine::Options options = {}, int hostRate = 44100, int hostBlock = 512) {
-        RecordedHostCalls().clear();
+        RecordingHostRate() = 0;
         host = CTestHost(hostRate, hostBlock);
         machine = new CFakeMachine(&host, options, &machineDestroyed);
         adapter = new CTarnwellAdapter(machine, RecordingHostCallback);
         effect = adapter->getAeffect();
+        if (hostRate > 0) Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(hostRate));
+        machine->sampleRates.clear();
+        RecordedHostCalls().clear();
     }
     void Close() {
         if (effect != nullptr) Dispatch(effClose);

@@ -267,6 +267,25 @@ TEST_F(SampleRateTest, NoRateMeansSilenceUntilOneIsSet) {
     EXPECT_EQ(left[127], 127.0);
 }
 
+// A host that starts processing without a rate is asked then, with this instance's own record, once it has
+// given one; until then every block is silent and the host is asked again.
+TEST_F(SampleRateTest, AHostThatGaveNoRateIsAskedWithTheInstancesOwnRecord) {
+    Make({}, 0, 0);
+    Process(64);
+    EXPECT_EQ(machine->workCalls, 0);
+    RecordingHostRate() = 48000;
+    Process(64);
+    Process(64);
+    EXPECT_EQ(machine->sampleRates, (std::vector<int>{48000}));
+    EXPECT_EQ(machine->workCalls, 2);
+    int asked = 0;
+    for (const CHostCall& call : RecordedHostCalls()) {
+        EXPECT_EQ(call.effect, effect) << "opcode " << call.opcode;
+        if (call.opcode == audioMasterGetSampleRate) ++asked;
+    }
+    EXPECT_EQ(asked, 2);
+}
+
 using ParameterTest = AdapterFixture;
 
 TEST_F(ParameterTest, ValuesCrossInSinglePrecision) {

@@ -22,31 +22,14 @@ protected:
     CHostAdapter adapter{AnsweringCallback};
 };
 
-TEST_F(HostAdapterTest, RateAndLengthAreAskedWithoutAnEffect) {
+// Some hosts' scanners crash on a call without an effect record: the shared adapter never asks, and
+// answers "not known yet" whatever the host would say.
+TEST_F(HostAdapterTest, RateAndLengthAreNeverAskedWithoutAnEffect) {
     gAnswer = 48000;
-    EXPECT_EQ(adapter.GetSampleRate(), 48000);
-    EXPECT_EQ(adapter.UnusedRateFraction(), 1500);
-    gAnswer = 512;
-    EXPECT_EQ(adapter.GetBlockSize(), 512);
-    const auto& calls = RecordedHostCalls();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].opcode, audioMasterGetSampleRate);
-    EXPECT_EQ(calls[1].opcode, audioMasterGetSampleRate);
-    EXPECT_EQ(calls[2].opcode, audioMasterGetBlockSize);
-    for (const CHostCall& call : calls) {
-        EXPECT_EQ(call.effect, nullptr);
-        EXPECT_EQ(call.index, 0);
-        EXPECT_EQ(call.value, 0);
-        EXPECT_EQ(call.ptr, nullptr);
-    }
-}
-
-TEST_F(HostAdapterTest, NegativeAndOverlongAnswersAreBounded) {
-    gAnswer = -44100;
     EXPECT_EQ(adapter.GetSampleRate(), 0);
     EXPECT_EQ(adapter.GetBlockSize(), 0);
-    gAnswer = 1 << 30;
-    EXPECT_EQ(adapter.GetBlockSize(), 65536);
+    EXPECT_EQ(adapter.UnusedRateFraction(), 0);
+    EXPECT_TRUE(RecordedHostCalls().empty());
     CHostAdapter withoutCallback(nullptr);
     EXPECT_EQ(withoutCallback.GetSampleRate(), 0);
     EXPECT_EQ(withoutCallback.CallHost(nullptr, audioMasterVersion, 0, 0, nullptr, 0), 0);

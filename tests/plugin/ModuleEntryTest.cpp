@@ -1,10 +1,13 @@
 // The module entry with the real drum kit: one shared context, instances of their own, failures kept inside.
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "drumkit/DrumKit.h"
 #include "plugin/ModuleEntry.h"
 #include "plugin/TarnwellAdapter.h"
 #include "tests/plugin/AdapterFixture.h"
+#include "tools/vorbix-host/PluginEffect.h"
 #include "voice/CpuFeatures.h"
 
 namespace {
@@ -117,5 +120,95 @@ TEST(ModuleEntry, FailedContextAnswersNullAndTheNextCallTriesAgain) {
     EXPECT_EQ(failing.CreateInstance(FirstHost), nullptr);
     EXPECT_EQ(failing.CreateInstance(FirstHost), nullptr);
     EXPECT_EQ(gBuildAttempts, 2);
+}
+
+// Announces rate and length as most hosts do, or leaves the instance to ask its own host; then plays one
+// bass drum note through four single-precision blocks and answers the loudest sample.
+double PlayANote(AEffect* effect, bool announceRate) {
+    auto dispatch = [effect](int32_t opcode, intptr_t value = 0, float opt = 0.0f) {
+        return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
+    };
+    if (announceRate) {
+        dispatch(effSetSampleRate, 0, 44100.0f);
+        dispatch(effSetBlockSize, 512);
+    }
+    dispatch(effMainsChanged, 1);
+    CVstEventList notes({{0x90, 36, 127, 0}});
+    effect->dispatcher(effect, effProcessEvents, 0, 0, notes.Events(), 0.0f);
+    std::vector<float> left(512), right(512);
+    float* outputs[2] = {left.data(), right.data()};
+    double peak = 0.0;
+    for (int block = 0; block < 4; ++block) {
+        effect->processReplacing(effect, nullptr, outputs, 512);
+        for (int i = 0; i < 512; ++i) peak = std::max(peak, std::fabs(static_cast<double>(left[i])));
+    }
+    return peak;
+}
+
+// The callback of a host's scanner that does not survive a call without an effect record, save the version.
+intptr_t VST_CALL NullIntolerantHost(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (effect == nullptr && opcode != audioMasterVersion) ADD_FAILURE() << "null effect with opcode " << opcode;
+    if (opcode == audioMasterVersion) return 2400;
+    return opcode == audioMasterGetSampleRate ? 44100 : opcode == audioMasterGetBlockSize ? 512 : 0;
+}
+
+TEST(ModuleEntry, AHostThatCannotTakeANullEffectLoadsAndPlays) {
+    CModuleEntry entry;
+    for (bool announceRate : {true, false}) {
+        AEffect* effect = entry.CreateInstance(NullIntolerantHost);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->numParams, 38);
+        EXPECT_NE(effect->flags & effFlagsIsSynth, 0);
+        EXPECT_GT(PlayANote(effect, announceRate), 0.05) << (announceRate ? "rate announced" : "rate asked");
+        Close(effect);
+    }
+}
+
+// A host that gives every instance a callback of its own, and answers each with a rate of its own.
+AEffect* gOwnRecord[2] = {nullptr, nullptr};
+template <int Instance>
+intptr_t VST_CALL OwnCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (effect == nullptr && opcode != audioMasterVersion) ADD_FAILURE() << "null effect with opcode " << opcode;
+    if (effect != nullptr && effect != gOwnRecord[Instance] && opcode != audioMasterAutomate)
+        ADD_FAILURE() << "instance " << Instance << "'s callback was given another record, opcode " << opcode;
+    return opcode == audioMasterGetSampleRate ? (Instance == 0 ? 44100 : 22050) : 0;
+}
+
+TEST(ModuleEntry, EachInstanceAsksItsOwnCallbackWithItsOwnRecord) {
+    CModuleEntry entry;
+    gOwnRecord[0] = entry.CreateInstance(OwnCallback<0>);
+    gOwnRecord[1] = entry.CreateInstance(OwnCallback<1>);
+    ASSERT_NE(gOwnRecord[0], nullptr);
+    ASSERT_NE(gOwnRecord[1], nullptr);
+    for (AEffect* effect : gOwnRecord) EXPECT_GT(PlayANote(effect, false), 0.05);
+    EXPECT_EQ(dynamic_cast<CDrumKit*>(AdapterOf(gOwnRecord[0])->Machine())->SampleRate(), 44100);
+    EXPECT_EQ(dynamic_cast<CDrumKit*>(AdapterOf(gOwnRecord[1])->Machine())->SampleRate(), 22050);
+    for (AEffect*& effect : gOwnRecord) {
+        Close(effect);
+        effect = nullptr;
+    }
+}
+
+// The context goes with the entry (as the module's goes at unload), but never under an open instance.
+TEST(ModuleEntry, TheContextIsFreedOnlyWhenNoInstanceIsOpen) {
+    CModuleEntry entry;
+    AEffect* first = entry.CreateInstance(FirstHost);
+    AEffect* second = entry.CreateInstance(FirstHost);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(entry.LiveInstances(), 2);
+    EXPECT_FALSE(entry.ReleaseContext());
+    EXPECT_NE(entry.Context(), nullptr);
+    Close(first);
+    EXPECT_FALSE(entry.ReleaseContext());
+    EXPECT_GT(PlayANote(second, true), 0.05) << "the open instance still has its context";
+    Close(second);
+    EXPECT_EQ(entry.LiveInstances(), 0);
+    EXPECT_TRUE(entry.ReleaseContext());
+    EXPECT_EQ(entry.Context(), nullptr);
+    AEffect* again = entry.CreateInstance(FirstHost);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(entry.Context(), nullptr);
+    Close(again);
 }
 }  // namespace

@@ -9,13 +9,24 @@
 #include <sstream>
 #include <string>
 
+#if defined(_WIN32)
+#include <process.h>
+#define VORBIX_PROCESS_ID _getpid
+#else
+#include <unistd.h>
+#define VORBIX_PROCESS_ID getpid
+#endif
+
+// The process id keeps the folders of test runs that share the temporary directory (several build trees
+// tested at once) apart.
 class CTempFolder {
 public:
     CTempFolder() {
         static std::atomic<int> counter{0};
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         path = std::filesystem::path(testing::TempDir()) /
-               ("vorbix-tools-" + std::string(test ? test->name() : "x") + "-" + std::to_string(counter++));
+               ("vorbix-tools-" + std::string(test ? test->name() : "x") + "-" + std::to_string(VORBIX_PROCESS_ID()) +
+                "-" + std::to_string(counter++));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
