@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "voice/FastMath.h"
+#include "voice/BlockMath.h"
+#include "voice/ExponentialForms.h"
 
 namespace {
 
@@ -13,15 +14,9 @@ double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 :
 // 1 / (1 - e^curve) scales a curved segment so that it ends exactly on its end level.
 double CurveNorm(double curve) { return curve == 0 ? 1.0 : 1.0 / (1.0 - std::exp(curve)); }
 
-double AttackLevel(double p, double curve, double norm) {
-    return curve == 0 ? p : (1.0 - Exp(p * curve)) * norm;
-}
+double DecayLevel(double p, double curve, double norm) { return curve == 0 ? 1.0 - p : DecayCurveSample(p, curve, norm); }
 
-double DecayLevel(double p, double curve, double norm) {
-    return curve == 0 ? 1.0 - p : 1.0 - (1.0 - Exp(p * curve)) * norm;
-}
-
-// The attack phase at which the attack reaches `level`: the inverse of AttackLevel.
+// The attack phase at which the attack reaches `level`: the inverse of (1 - e^(p · curve)) · norm.
 double AttackPhaseOfLevel(double level, double curve, double norm) {
     return curve == 0 ? level : std::log(1.0 - level / norm) / curve;
 }
@@ -91,44 +86,59 @@ void CEnvelope::Trigger() {
     state = delayTime > 0 ? Delay : Attack;
 }
 
+// Advances the phase by `step` per sample, clamped to 1, and writes each sample's phase into out from
+// index i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
+int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
+    while (i < count) {
+        p += step;
+        if (p > 1.0) p = 1.0;
+        out[i++] = p;
+        if (p == 1.0) break;
+    }
+    return i;
+}
+
+// Segment by segment: the phases of a run of samples first, then their levels in one pass, so a curved
+// segment evaluates its exponentials a block at a time.
 void CEnvelope::Render(int count, double* out) {
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
     int i = 0;
-    for (; i < count && current != Idle; ++i) {
+    while (i < count && current != Idle) {
+        const int begin = i;
         switch (current) {
             case Delay:
-                p += delayStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = 0.0;
+                i = AdvanceSegment(p, delayStep, out, i, count);
+                for (int j = begin; j < i; ++j) out[j] = 0.0;
                 if (p == 1.0) {
                     p = 0.0;
                     current = Attack;
                 }
                 break;
             case Attack:
-                p += attackStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = AttackLevel(p, attackCurve, attackNorm);
+                i = AdvanceSegment(p, attackStep, out, i, count);
+                if (attackCurve != 0) AttackCurveBlock(out + begin, attackCurve, attackNorm, i - begin);
                 if (p == 1.0) {
                     p = 0.0;
                     current = holdTime > 0 ? Hold : Decay;
                 }
                 break;
             case Hold:
-                p += holdStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = 1.0;
+                i = AdvanceSegment(p, holdStep, out, i, count);
+                for (int j = begin; j < i; ++j) out[j] = 1.0;
                 if (p == 1.0) {
                     p = 0.0;
                     current = Decay;
                 }
                 break;
             default:  // Decay
-                p += decayStep;
-                if (p > 1.0) p = 1.0;
-                out[i] = DecayLevel(p, decayCurve, decayNorm);
+                i = AdvanceSegment(p, decayStep, out, i, count);
+                if (decayCurve != 0) {
+                    DecayCurveBlock(out + begin, decayCurve, decayNorm, i - begin);
+                } else {
+                    for (int j = begin; j < i; ++j) out[j] = 1.0 - out[j];
+                }
                 if (p == 1.0) {
                     p = 0.0;
                     current = Idle;

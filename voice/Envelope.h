@@ -25,6 +25,8 @@ public:
     double GetPhase() const { return phase; }
 
 private:
+    static int AdvanceSegment(double& phase, double step, double* out, int i, int count);
+
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;
     double attackStep = 1, decayStep = 1, holdStep = 1, delayStep = 1;

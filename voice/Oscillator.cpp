@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "voice/BlockMath.h"
 #include "voice/FastMath.h"
 #include "voice/SharedTables.h"
 
@@ -65,18 +66,23 @@ void COscillator::SetWaveform(int w) {
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
     const CWaveTable& sine = *sineTable;
-    double inc = 440.0 * Exp2(pitch - 5.0) / sampleRate;
+    const double steadyIncrement = 440.0 * Exp2(pitch - 5.0) / sampleRate;
     double ph = phase;
-    for (int i = 0; i < count; ++i) {
-        const double m = morphMod != nullptr ? morphMod[i] * morph : morph;
-        const double p = TablePosition(ph);
-        const double s = LookupWave(sine, p);
-        const double v = LookupWave(table, p);
-        out[i] = v * m + s * (1.0 - m);
-        // The modulation of sample i sets the step taken after it.
-        if (pitchMod != nullptr) inc = 440.0 * Exp2(pitchMod[i] + pitch - 5.0) / sampleRate;
-        ph = ph + inc;
-        if (ph >= 1.0) ph -= 1.0;
+    // The steps of a stretch of samples are computed together first; the phase then runs through them.
+    double increments[kMorphChunk];
+    for (int done = 0; done < count; done += kMorphChunk) {
+        const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
+        if (pitchMod != nullptr) PitchIncrementBlock(pitchMod + done, pitch, sampleRate, increments, n);
+        for (int i = 0; i < n; ++i) {
+            const double m = morphMod != nullptr ? morphMod[done + i] * morph : morph;
+            const double p = TablePosition(ph);
+            const double s = LookupWave(sine, p);
+            const double v = LookupWave(table, p);
+            out[done + i] = v * m + s * (1.0 - m);
+            // The modulation of sample i sets the step taken after it.
+            ph = ph + (pitchMod != nullptr ? increments[i] : steadyIncrement);
+            if (ph >= 1.0) ph -= 1.0;
+        }
     }
     phase = ph;
 }

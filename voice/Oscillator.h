@@ -41,6 +41,9 @@ public:
     int GetRingSize() const { return ringSize; }
 
 private:
+    // Samples whose phase steps RenderMorph computes at once.
+    static constexpr int kMorphChunk = 64;
+
     int sampleRate;
     int waveform = 0;
     int updateInterval = 4;

@@ -1,0 +1,57 @@
+// The scalar block functions, which are the reference, and the choice of path for each call.
+#include "voice/BlockMath.h"
+
+#include "voice/ExponentialForms.h"
+
+// The packed paths, built where the instruction sets exist (BlockMathSse2.cpp, BlockMathAvx2.cpp).
+extern const CBlockMath kBlockMathSse2;
+extern const CBlockMath kBlockMathAvx2;
+
+namespace {
+
+void ExponentialGainScalar(double* signal, const double* control, int count) {
+    for (int i = 0; i < count; ++i) signal[i] = ExponentialGainSample(signal[i], control[i]);
+}
+
+void PitchIncrementScalar(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
+    for (int i = 0; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
+}
+
+void AttackCurveScalar(double* level, double curve, double norm, int count) {
+    for (int i = 0; i < count; ++i) level[i] = AttackCurveSample(level[i], curve, norm);
+}
+
+void DecayCurveScalar(double* level, double curve, double norm, int count) {
+    for (int i = 0; i < count; ++i) level[i] = DecayCurveSample(level[i], curve, norm);
+}
+
+const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, AttackCurveScalar,
+                                     DecayCurveScalar};
+
+}  // namespace
+
+const CBlockMath& BlockMathFor(VectorPath path) {
+#if defined(__SSE2__)
+    if (path == VectorPath::Avx2) return kBlockMathAvx2;
+    if (path == VectorPath::Sse2) return kBlockMathSse2;
+#else
+    (void)path;
+#endif
+    return kBlockMathScalar;
+}
+
+void ExponentialGainBlock(double* signal, const double* control, int count) {
+    BlockMathFor(ChosenVectorPath()).exponentialGain(signal, control, count);
+}
+
+void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
+    BlockMathFor(ChosenVectorPath()).pitchIncrement(pitchMod, pitch, sampleRate, increment, count);
+}
+
+void AttackCurveBlock(double* level, double curve, double norm, int count) {
+    BlockMathFor(ChosenVectorPath()).attackCurve(level, curve, norm, count);
+}
+
+void DecayCurveBlock(double* level, double curve, double norm, int count) {
+    BlockMathFor(ChosenVectorPath()).decayCurve(level, curve, norm, count);
+}

@@ -1,0 +1,52 @@
+// The block functions two lanes at a time with SSE2, the instruction set every build for x86 assumes.
+#include "voice/BlockMath.h"
+#include "voice/ExponentialForms.h"
+#include "voice/FastMath.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "voice/BlockMathLanes.h"
+
+namespace {
+
+struct Pack2 {
+    __m128d v;
+};
+inline Pack2 operator+(Pack2 a, Pack2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Pack2 operator-(Pack2 a, Pack2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline Pack2 operator*(Pack2 a, Pack2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline Pack2 operator/(Pack2 a, Pack2 b) { return {_mm_div_pd(a.v, b.v)}; }
+
+struct Sse2Lanes {
+    using Pack = Pack2;
+    static constexpr int kLanes = 2;
+
+    static Pack Load(const double* at) { return {_mm_loadu_pd(at)}; }
+    static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
+    static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
+
+    static bool AllWithin(Pack x, double limit) {
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
+        return _mm_movemask_pd(inside) == 0x3;
+    }
+
+    static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+        using namespace fastmath;
+        const __m128i biased = _mm_add_epi32(_mm_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
+        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
+        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
+        const __m128d first = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(j)].hi);
+        const __m128d second = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(_mm_srli_si128(j, 4))].hi);
+        hi->v = _mm_unpacklo_pd(first, second);
+        lo->v = _mm_unpackhi_pd(first, second);
+        // 2^n from the exponent field: (n + 1023) << 52 in each 64-bit lane.
+        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
+        scale->v = _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(exponent, _mm_setzero_si128()), 52));
+    }
+};
+
+}  // namespace
+
+extern const CBlockMath kBlockMathSse2 = lanes::BlockMathOf<Sse2Lanes>();
+#endif
