@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/AlignedMemory.h"
+#include "voice/Envelope.h"
 #include "voice/GainGlide.h"
 
 CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
@@ -45,9 +46,30 @@ int CDrumKitVoice::EventFrame(int time, int earliest) const {
     return time;
 }
 
+// A span ends on the frame on which the voice falls silent, so where the host's blocks fall never changes
+// how far its oscillators, filters and glides have run when the next hit comes.
 void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
                                        double targetGainLeft, double targetGainRight) {
-    if (!silent && count > 0) RenderSpan(start, count, outLeft, outRight, noise, targetGainLeft, targetGainRight);
+    if (silent || count <= 0) return;
+    RenderSpan(start, FramesUntilSilent(count), outLeft, outRight, noise, targetGainLeft, targetGainRight);
+}
+
+int CDrumKitVoice::FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
+    int frames = 1;
+    for (const CEnvelope* envelope : deciding) {
+        const int samples = envelope->SamplesUntilIdle(count);
+        if (samples > count) return count;
+        if (samples > frames) frames = samples;
+    }
+    return frames;
+}
+
+void CDrumKitVoice::ResetRunningState() {
+    silent = true;
+    firstSpan = true;
+    gainLeft = 0;
+    gainRight = 0;
+    ResetBuildingBlocks();
 }
 
 void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noise, double targetGainLeft,

@@ -1,7 +1,11 @@
 // Base of every drum voice: its own event queue, scratch buffers and sample-accurate event splitting.
 #pragma once
 
+#include <initializer_list>
+
 #include "machine/ControlBuffer.h"
+
+class CEnvelope;
 
 class CDrumKitVoice {
 public:
@@ -20,6 +24,10 @@ public:
                             double targetGainLeft, double targetGainRight) = 0;
     virtual void SetSampleRate(int rate) = 0;
 
+    // Back to the running state of a freshly built voice: silent, gains snapping to their targets on the next
+    // rendered frame, every building block as built. Parameter settings and queued events stay.
+    void ResetRunningState();
+
     // Frees and reallocates every scratch buffer with the new block length (the kit's block-size change).
     void ReallocateScratch(int newBlockSize);
 
@@ -30,6 +38,14 @@ public:
     bool IsSilent() const { return silent; }
 
 protected:
+    // Of a span of `count` frames, the number the voice renders: through the frame on which the envelopes that
+    // decide its length are all Idle, or all of them. Nothing of the voice advances past that frame.
+    virtual int FramesUntilSilent(int count) const = 0;
+    // The smallest k in 1 .. count after which every one of `deciding` is Idle, or count if there is none.
+    static int FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding);
+    // Returns every building block and per-hit flag of the voice to its state when built.
+    virtual void ResetBuildingBlocks() = 0;
+
     // Clamps scratch[bufferIndex][0 .. count-1] to [-limit, +limit]; a NaN sample becomes 0.
     void ClipBuffer(double limit, int bufferIndex, int count);
     double* Scratch(int index) { return scratch[index]; }

@@ -16,7 +16,7 @@ double CurveNorm(double curve) { return curve == 0 ? 1.0 : 1.0 / (1.0 - std::exp
 
 double DecayLevel(double p, double curve, double norm) { return curve == 0 ? 1.0 - p : DecayCurveSample(p, curve, norm); }
 
-// The attack phase at which the attack reaches `level`: the inverse of (1 - e^(p · curve)) · norm.
+// The attack phase at which the attack reaches `level`: the inverse of p -> (1 - e^(p · curve)) · norm.
 double AttackPhaseOfLevel(double level, double curve, double norm) {
     return curve == 0 ? level : std::log(1.0 - level / norm) / curve;
 }
@@ -38,9 +38,7 @@ void CEnvelope::Init(int rate, double attack, double decay, double attackShape, 
     delayTime = 0;
     delayStep = 1;
     repeatCount = 0;
-    repeatsLeft = 0;
-    state = Idle;
-    phase = 0;
+    Reset();
 }
 
 void CEnvelope::SetAttackTime(double seconds) {
@@ -86,8 +84,52 @@ void CEnvelope::Trigger() {
     state = delayTime > 0 ? Delay : Attack;
 }
 
-// Advances the phase by `step` per sample, clamped to 1, and writes each sample's phase into out from
-// index i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
+// One sample of the phase arithmetic: the current segment's phase advances, clamped to its end at 1; a
+// segment that ends hands over to the next state. Returns the phase the sample reached in its segment.
+double CEnvelope::Step(double& p, int& current, int& repeats) const {
+    const int segment = current;
+    p += StepOf(segment);
+    if (p > 1.0) p = 1.0;
+    const double reached = p;
+    if (p == 1.0) {
+        p = 0.0;
+        current = StateAfter(segment, repeats);
+    }
+    return reached;
+}
+
+double CEnvelope::StepOf(int segment) const {
+    switch (segment) {
+        case Delay:
+            return delayStep;
+        case Attack:
+            return attackStep;
+        case Hold:
+            return holdStep;
+        default:
+            return decayStep;
+    }
+}
+
+int CEnvelope::StateAfter(int segment, int& repeats) const {
+    switch (segment) {
+        case Delay:
+            return Attack;
+        case Attack:
+            return holdTime > 0 ? Hold : Decay;
+        case Hold:
+            return Decay;
+        default:
+            if (repeats > 0) {
+                --repeats;
+                return Attack;
+            }
+            return Idle;
+    }
+}
+
+// Advances the phase by `step` per sample as Step does, and writes each sample's phase into out from index
+// i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
     while (i < count) {
         p += step;
@@ -98,6 +140,28 @@ int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int co
     return i;
 }
 
+// The levels of `count` samples of one segment, from the phases they reached (held in levels).
+void CEnvelope::LevelsOf(int segment, double* levels, int count) const {
+    switch (segment) {
+        case Delay:
+            for (int i = 0; i < count; ++i) levels[i] = 0.0;
+            break;
+        case Attack:  // a straight attack's level is its phase
+            if (attackCurve != 0) AttackCurveBlock(levels, attackCurve, attackNorm, count);
+            break;
+        case Hold:
+            for (int i = 0; i < count; ++i) levels[i] = 1.0;
+            break;
+        default:
+            if (decayCurve != 0) {
+                DecayCurveBlock(levels, decayCurve, decayNorm, count);
+            } else {
+                for (int i = 0; i < count; ++i) levels[i] = 1.0 - levels[i];
+            }
+            break;
+    }
+}
+
 // Segment by segment: the phases of a run of samples first, then their levels in one pass, so a curved
 // segment evaluates its exponentials a block at a time.
 void CEnvelope::Render(int count, double* out) {
@@ -106,52 +170,36 @@ void CEnvelope::Render(int count, double* out) {
     int repeats = repeatsLeft;
     int i = 0;
     while (i < count && current != Idle) {
+        const int segment = current;
         const int begin = i;
-        switch (current) {
-            case Delay:
-                i = AdvanceSegment(p, delayStep, out, i, count);
-                for (int j = begin; j < i; ++j) out[j] = 0.0;
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Attack;
-                }
-                break;
-            case Attack:
-                i = AdvanceSegment(p, attackStep, out, i, count);
-                if (attackCurve != 0) AttackCurveBlock(out + begin, attackCurve, attackNorm, i - begin);
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = holdTime > 0 ? Hold : Decay;
-                }
-                break;
-            case Hold:
-                i = AdvanceSegment(p, holdStep, out, i, count);
-                for (int j = begin; j < i; ++j) out[j] = 1.0;
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Decay;
-                }
-                break;
-            default:  // Decay
-                i = AdvanceSegment(p, decayStep, out, i, count);
-                if (decayCurve != 0) {
-                    DecayCurveBlock(out + begin, decayCurve, decayNorm, i - begin);
-                } else {
-                    for (int j = begin; j < i; ++j) out[j] = 1.0 - out[j];
-                }
-                if (p == 1.0) {
-                    p = 0.0;
-                    current = Idle;
-                    if (repeats > 0) {
-                        --repeats;
-                        current = Attack;
-                    }
-                }
-                break;
+        i = AdvanceSegment(p, StepOf(segment), out, i, count);
+        LevelsOf(segment, out + begin, i - begin);
+        if (p == 1.0) {
+            p = 0.0;
+            current = StateAfter(segment, repeats);
         }
     }
     for (; i < count; ++i) out[i] = 0.0;
     phase = p;
     state = current;
     repeatsLeft = repeats;
+}
+
+int CEnvelope::SamplesUntilIdle(int limit) const {
+    double p = phase;
+    int current = state;
+    int repeats = repeatsLeft;
+    int samples = 0;
+    while (current != Idle) {
+        if (samples == limit) return limit + 1;
+        Step(p, current, repeats);
+        ++samples;
+    }
+    return samples;
+}
+
+void CEnvelope::Reset() {
+    state = Idle;
+    phase = 0;
+    repeatsLeft = 0;
 }

@@ -19,13 +19,22 @@ public:
 
     void Trigger();
     void Render(int count, double* out);
+    // The samples Render emits before the envelope is Idle, counted with Render's own phase arithmetic:
+    // 0 if it is Idle now, limit + 1 if it still runs after `limit` samples. Nothing changes.
+    int SamplesUntilIdle(int limit) const;
+    // Back to the running state of a freshly initialised envelope (Idle, phase 0); the settings stay.
+    void Reset();
 
     bool IsIdle() const { return state == Idle; }
     int GetState() const { return state; }
     double GetPhase() const { return phase; }
 
 private:
-    static int AdvanceSegment(double& phase, double step, double* out, int i, int count);
+    double Step(double& p, int& current, int& repeats) const;
+    double StepOf(int segment) const;
+    int StateAfter(int segment, int& repeats) const;
+    static int AdvanceSegment(double& p, double step, double* out, int i, int count);
+    void LevelsOf(int segment, double* levels, int count) const;
 
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;

@@ -28,17 +28,21 @@ void CFilter::Init(int rate, int filterType, int cascadeSections, double cutoffP
     resonance = sharpness;
     bandwidthFactor = std::pow(10.0, -resonance / 10.0);
     damping = kFlatDamping * bandwidthFactor;
-    sections[0] = Section();
-    sections[1] = Section();
-    dirty = true;
     updateInterval = 4;
-    updateCountdown = 0;
+    Reset();
 }
 
 void CFilter::SetSampleRate(int rate) {
     sampleRate = rate;
     halfRate = rate / 2.0;
     dirty = true;
+}
+
+void CFilter::Reset() {
+    sections[0] = Section();
+    sections[1] = Section();
+    dirty = true;
+    updateCountdown = 0;
 }
 
 void CFilter::UpdateCoefficients(double pitchOffset) {

@@ -11,6 +11,9 @@ public:
 
     void Init(int sampleRate, int type, int cascade, double pitch, double resonance);
     void SetSampleRate(int rate);
+    // Back to the running state of a freshly initialised filter: sections at 0, coefficients recomputed on
+    // the next sample, the modulation read again there. Type, pitch and resonance stay.
+    void Reset();
     // Filters signal in place; pitchMod is null or `count` octave offsets added to the pitch.
     void Render(int count, double* signal, const double* pitchMod);
 

@@ -89,8 +89,10 @@ void COscillator::RenderMorph(const double* pitchMod, double* out, int count, co
 
 void COscillator::RenderBandLimited(const double* pitchMod, double* out, int count) {
     const double maxFrequency = sampleRate * 0.25;
-    double inc = frequency / sampleRate;
-    int countdown = 0;
+    // Under modulation the increment in force and the countdown run on from the previous call, so the
+    // frequency follows the modulation on the same frames however the calls are cut.
+    double inc = pitchMod != nullptr ? modulatedIncrement : frequency / sampleRate;
+    int countdown = updateCountdown;
     double ph = phase;
     double pulse = pulseState;
     for (int i = 0; i < count; ++i) {
@@ -127,6 +129,19 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
     }
     phase = ph;
     pulseState = pulse;
+    if (pitchMod != nullptr) {
+        modulatedIncrement = inc;
+        updateCountdown = countdown;
+    }
+}
+
+void COscillator::Reset() {
+    phase = 0;
+    pulseState = 0;
+    pendingCount = 0;
+    readIndex = 0;
+    updateCountdown = 0;
+    modulatedIncrement = 0;
 }
 
 void COscillator::AddStepResidual(double f, double h) {

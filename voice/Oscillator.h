@@ -25,6 +25,9 @@ public:
     void SetPitchAndFrequency(double pitch, double frequency);
     void SetSampleRate(int rate);
     void SetWaveform(int waveform);
+    // Back to the running state of a freshly built oscillator: phase 0, no edge pending, the modulation
+    // read again on the next frame. Frequency, waveform and rate stay.
+    void Reset();
 
     // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null.
     void RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
@@ -47,6 +50,8 @@ private:
     int sampleRate;
     int waveform = 0;
     int updateInterval = 4;
+    int updateCountdown = 0;          // frames until the band-limited render reads its modulation again
+    double modulatedIncrement = 0;    // the phase step in force between those reads
     int pendingCount = 0;
     int readIndex = 0;
     int ringSize = 0;

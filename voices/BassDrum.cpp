@@ -139,6 +139,19 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
     if (ampEnvelope.IsIdle()) silent = true;
 }
 
+int CBassDrum::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&ampEnvelope}); }
+
+void CBassDrum::ResetBuildingBlocks() {
+    pitchEnvelope.Reset();
+    ampEnvelope.Reset();
+    clickEnvelope.Reset();
+    oscillator.Reset();
+    clickLowPass.Reset();
+    clickBandPass.Reset();
+    noiseLowPass.Reset();
+    clickPending = false;
+}
+
 void CBassDrum::SetSampleRate(int rate) {
     oscillator.SetSampleRate(rate);
     ampEnvelope.SetSampleRate(rate);

@@ -16,6 +16,10 @@ public:
                     double targetGainLeft, double targetGainRight) override;
     void SetSampleRate(int rate) override;
 
+protected:
+    int FramesUntilSilent(int count) const override;
+    void ResetBuildingBlocks() override;
+
 private:
     static constexpr int kBufferCount = 4;
 

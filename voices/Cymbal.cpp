@@ -102,6 +102,19 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     }
 }
 
+int CCymbal::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&mainEnvelope}); }
+
+void CCymbal::ResetBuildingBlocks() {
+    strikeEnvelope.Reset();
+    washEnvelope.Reset();
+    mainEnvelope.Reset();
+    strikeFilter.Reset();
+    washFilter.Reset();
+    for (COscillator& oscillator : oscillators) {
+        oscillator.Reset();
+    }
+}
+
 void CCymbal::SetSampleRate(int rate) {
     strikeEnvelope.SetSampleRate(rate);
     washEnvelope.SetSampleRate(rate);

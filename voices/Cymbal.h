@@ -24,6 +24,8 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
+    int FramesUntilSilent(int count) const override;
+    void ResetBuildingBlocks() override;
     static constexpr int kOscillatorCount = 6;
 
     CCymbal(int sampleRate, int blockSize, const CCymbalSettings& settings);

@@ -52,6 +52,13 @@ void CHiHat::RenderSpan(int start, int count, double* outLeft, double* outRight,
     }
 }
 
+int CHiHat::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&envelope}); }
+
+void CHiHat::ResetBuildingBlocks() {
+    envelope.Reset();
+    bandFilter.Reset();
+}
+
 void CHiHat::SetSampleRate(int rate) {
     envelope.SetSampleRate(rate);
     bandFilter.SetSampleRate(rate);

@@ -21,6 +21,8 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
+    int FramesUntilSilent(int count) const override;
+    void ResetBuildingBlocks() override;
     CHiHat(int sampleRate, int blockSize, const CHiHatSettings& settings);
     // Filtering after the band-pass; the closed hat has none, the open hat its high-pass.
     virtual void FilterAfterBand(int count, double* signal);

@@ -21,6 +21,11 @@ void CHiHatOpen::SetSampleRate(int rate) {
     highFilter.SetSampleRate(rate);
 }
 
+void CHiHatOpen::ResetBuildingBlocks() {
+    CHiHat::ResetBuildingBlocks();
+    highFilter.Reset();
+}
+
 void CHiHatOpen::FilterAfterBand(int count, double* signal) {
     highFilter.Render(count, signal, nullptr);
 }

@@ -11,6 +11,7 @@ public:
 
 protected:
     void FilterAfterBand(int count, double* signal) override;
+    void ResetBuildingBlocks() override;
 
 private:
     CFilter highFilter;

@@ -63,6 +63,17 @@ void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double*
     }
 }
 
+int CNoiseBurstVoice::FramesUntilSilent(int count) const {
+    return FramesUntilAllIdle(count, {&ampEnvelope, &sweepEnvelope});
+}
+
+void CNoiseBurstVoice::ResetBuildingBlocks() {
+    ampEnvelope.Reset();
+    sweepEnvelope.Reset();
+    toneFilter.Reset();
+    sweepFilter.Reset();
+}
+
 void CNoiseBurstVoice::SetSampleRate(int rate) {
     ampEnvelope.SetSampleRate(rate);
     sweepEnvelope.SetSampleRate(rate);

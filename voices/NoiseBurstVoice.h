@@ -39,6 +39,8 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
+    int FramesUntilSilent(int count) const override;
+    void ResetBuildingBlocks() override;
     CNoiseBurstVoice(int sampleRate, int blockSize, const CNoiseBurstSettings& settings);
 
     // The building blocks in their fixed order; open to subclasses so tests can watch the envelopes.

@@ -153,6 +153,23 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     if (snapEnvelope.IsIdle() && noiseEnvelope.IsIdle()) silent = true;
 }
 
+int CSnareDrum::FramesUntilSilent(int count) const {
+    return FramesUntilAllIdle(count, {&snapEnvelope, &noiseEnvelope});
+}
+
+void CSnareDrum::ResetBuildingBlocks() {
+    toneEnvelope1.Reset();
+    toneEnvelope2.Reset();
+    pitchEnvelope.Reset();
+    snapEnvelope.Reset();
+    noiseEnvelope.Reset();
+    oscillator1.Reset();
+    oscillator2.Reset();
+    noiseLowPass.Reset();
+    noiseHighPass.Reset();
+    snappyGain = 0;
+}
+
 void CSnareDrum::SetSampleRate(int rate) {
     noiseLowPass.SetSampleRate(rate);
     noiseHighPass.SetSampleRate(rate);

@@ -137,6 +137,17 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
     if (bodyEnvelope.IsIdle()) silent = true;
 }
 
+int CTomDrum::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&bodyEnvelope}); }
+
+void CTomDrum::ResetBuildingBlocks() {
+    bodyEnvelope.Reset();
+    clickEnvelope.Reset();
+    oscillatorA.Reset();
+    oscillatorB.Reset();
+    oscillatorC.Reset();
+    clickFilter.Reset();
+}
+
 void CTomDrum::SetSampleRate(int rate) {
     bodyEnvelope.SetSampleRate(rate);
     clickEnvelope.SetSampleRate(rate);

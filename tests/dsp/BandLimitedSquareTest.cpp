@@ -151,6 +151,42 @@ TEST_F(BandLimitedSquare, ModulationIsReadEveryFourthFrameAndMayShareTheOutput) 
     EXPECT_EQ(held, expected);
 }
 
+// A carrier reads its modulation on every fourth frame counted across calls, so however its frames are cut
+// into calls the output is the same; calls of multiples of 4 frames read it where they always did.
+TEST_F(BandLimitedSquare, ModulationGridRunsOnAcrossCalls) {
+    const int count = 6000;
+    std::vector<double> modulator(count);
+    auto source = Make(1109);
+    source->RenderBandLimited(nullptr, modulator.data(), count);
+    auto whole = Make(1049);
+    const std::vector<double> expected = Render(*whole, count, modulator.data());
+
+    const std::vector<std::vector<int>> cuts = {{1}, {3}, {5, 2, 7}, {333}, {4, 8, 4096}, {1000, 1, 1, 2}};
+    for (const std::vector<int>& cut : cuts) {
+        SCOPED_TRACE(cut[0]);
+        auto carrier = Make(1049);
+        std::vector<double> out(modulator);
+        for (int at = 0, k = 0; at < count; ++k) {
+            const int n = std::min(cut[k % cut.size()], count - at);
+            carrier->RenderBandLimited(out.data() + at, out.data() + at, n);
+            at += n;
+        }
+        ASSERT_EQ(out, expected);
+    }
+}
+
+// A reset oscillator renders as a newly built one: phase 0, no corrections pending, modulation read at once.
+TEST_F(BandLimitedSquare, ResetStartsLikeANewOscillator) {
+    const std::vector<double> pitchMod(1000, 0.7);
+    auto reset = Make(1481);
+    Render(*reset, 333, pitchMod.data());
+    ASSERT_GT(reset->GetPendingCount(), 0);
+    reset->Reset();
+    EXPECT_EQ(reset->GetPhase(), 0.0);
+    EXPECT_EQ(reset->GetPendingCount(), 0);
+    EXPECT_EQ(Render(*reset, 1000, pitchMod.data()), Render(*Make(1481), 1000, pitchMod.data()));
+}
+
 TEST_F(BandLimitedSquare, CymbalPairStaysBoundedAndFinite) {
     auto modulator = Make(1047);
     auto carrier = Make(1481);

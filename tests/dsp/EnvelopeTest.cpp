@@ -233,4 +233,70 @@ TEST(Envelope, DecayTimeChangeMidDecayChangesOnlyTheRate) {
     EXPECT_EQ(SamplesIn(envelope, CEnvelope::Decay), 383);
 }
 
+// Envelopes as the voices build them, each given a history before the question is asked.
+struct UntilIdleCase {
+    const char* what;
+    double attack, decay, attackCurve, decayCurve, hold, delay;
+    int repeats;
+    int before;      // samples rendered after the first trigger
+    bool retrigger;  // triggered again after them
+};
+
+void Build(CEnvelope& envelope, const UntilIdleCase& c) {
+    envelope.Init(44100, c.attack, c.decay, c.attackCurve, c.decayCurve);
+    envelope.SetHoldTime(c.hold);
+    envelope.SetDelayTime(c.delay);
+    envelope.SetRepeatCount(c.repeats);
+    envelope.Trigger();
+    RenderSamples(envelope, c.before);
+    if (c.retrigger) envelope.Trigger();
+}
+
+// The count is exact: it is the sample on which Render itself reaches Idle, asked for beyond it, at it and
+// short of it, and asking moves nothing.
+TEST(Envelope, SamplesUntilIdleIsTheSampleOnWhichRenderEndsIt) {
+    const UntilIdleCase cases[] = {
+        {"straight attack and decay", 0.0001f, 0.13f, 0, 0, 0, 0, 0, 0, false},
+        {"curved, with hold", 0.01f, 0.31f, 0, -2, 0.04f, 0, 0, 300, false},
+        {"delay and curve -8", 0.001f, 0.17f, 0, -8, 0, 0.002f, 0, 0, false},
+        {"hold alone", 0, 0, 0, 0, 0.002f, 0, 0, 10, false},
+        {"four cycles of curve 2", 0.01f, 0.03f, 0, 2, 0, 0, 3, 0, false},
+        {"retriggered mid-repeat", 0.01f, 0.03f, 0, 2, 0, 0, 3, 2500, true},
+        {"retriggered in the decay", 0.005f, 1.4f, 0, -4, 0, 0, 0, 20000, true},
+        {"one-sample segments", 0, 0, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const UntilIdleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnvelope asked, rendered;
+        Build(asked, c);
+        Build(rendered, c);
+        const int samples = asked.SamplesUntilIdle(1 << 30);
+        EXPECT_EQ(asked.SamplesUntilIdle(samples), samples);
+        EXPECT_EQ(asked.SamplesUntilIdle(samples - 1), samples);
+        EXPECT_EQ(asked.SamplesUntilIdle(0), 1);
+        EXPECT_EQ(RenderSamples(asked, samples + 5), RenderSamples(rendered, samples + 5));
+
+        Build(rendered, c);
+        RenderSamples(rendered, samples - 1);
+        EXPECT_FALSE(rendered.IsIdle());
+        RenderOne(rendered);
+        EXPECT_TRUE(rendered.IsIdle());
+        EXPECT_EQ(rendered.SamplesUntilIdle(100), 0);
+    }
+}
+
+// After a reset the envelope is Idle at phase 0 and sounds like a new one with the same settings.
+TEST(Envelope, ResetKeepsTheSettingsAndForgetsTheRun) {
+    const UntilIdleCase c = {"", 0.01f, 0.03f, 0, 2, 0.002f, 0.001f, 3, 700, false};
+    CEnvelope reset, fresh;
+    Build(reset, c);
+    reset.SetDecayTime(0.05);
+    reset.Reset();
+    EXPECT_TRUE(reset.IsIdle());
+    EXPECT_EQ(reset.GetPhase(), 0.0);
+    Build(fresh, {"", c.attack, 0.05, c.attackCurve, c.decayCurve, c.hold, c.delay, c.repeats, 0, false});
+    reset.Trigger();
+    EXPECT_EQ(RenderSamples(reset, 9000), RenderSamples(fresh, 9000));
+}
+
 }  // namespace

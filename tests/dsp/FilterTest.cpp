@@ -216,4 +216,15 @@ TEST(Filter, SampleRateChangeRecomputesTheCoefficients) {
     EXPECT_EQ(Filtered(changed, Impulse(512)), Filtered(reference, Impulse(512)));
 }
 
+// A reset filter forgets its sections and its modulation countdown: it filters as a newly built one.
+TEST(Filter, ResetStartsLikeANewFilter) {
+    const std::vector<double> pitchMod(1001, 0.5);
+    CFilter reset, fresh;
+    reset.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(1200), 3.0);
+    fresh.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(1200), 3.0);
+    Filtered(reset, Noise(1001), pitchMod.data());  // sections ringing, countdown mid-way
+    reset.Reset();
+    EXPECT_EQ(Filtered(reset, Impulse(1001), pitchMod.data()), Filtered(fresh, Impulse(1001), pitchMod.data()));
+}
+
 }  // namespace

@@ -64,10 +64,14 @@ TEST(DrumKitVoice, SplitsTheBlockAtEventFrames) {
          "E0n R0+63 E63n R63+1"},
         {"note-off before note-on on a shared frame",
          true, all, {{8, EventNoteOn}, {8, EventNoteOff}}, "R0+8 E8f E8n R8+56"},
-        {"silence is tested after every event: the voice ends in its first span",
-         false, 30, {{0, EventTrigger}, {40, EventParameter}, {50, EventParameter}}, "E0t R0+40 E40p E50p"},
+        {"a span ends on the frame the voice falls silent; later events are still applied",
+         false, 30, {{0, EventTrigger}, {40, EventParameter}, {50, EventParameter}}, "E0t R0+30 E40p E50p"},
         {"a retrigger after the voice fell silent renders again",
-         false, 10, {{0, EventTrigger}, {20, EventTrigger}}, "E0t R0+20 E20t R20+44"},
+         false, 10, {{0, EventTrigger}, {20, EventTrigger}}, "E0t R0+10 E20t R20+10"},
+        {"a voice falling silent on the last frame of a span renders all of it",
+         false, 40, {{0, EventTrigger}, {40, EventParameter}}, "E0t R0+40 E40p"},
+        {"a retrigger in the same span keeps the voice sounding", false, 30, {{0, EventTrigger}, {20, EventTrigger}},
+         "E0t R0+20 E20t R20+30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

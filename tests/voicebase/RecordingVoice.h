@@ -1,6 +1,7 @@
 // A voice for tests: records each event it handles and each span it renders, and sounds for a set length.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ public:
 
     explicit CRecordingVoice(int blockSize, int bufferCount = 2) : CDrumKitVoice(44100, blockSize, bufferCount) {}
 
-    // A trigger makes the voice sound for this many frames, counted in whole spans.
+    // A trigger makes the voice sound for this many frames.
     int soundLength = 1 << 30;
     // Runs inside HandleEvent, after the event is recorded.
     std::function<void(CRecordingVoice&, const CControlEvent&)> onEvent;
@@ -62,6 +63,14 @@ public:
     }
 
     void SetSampleRate(int rate) override { sampleRate = rate; }
+
+    // The voice falls silent after exactly soundLength frames, so it asks for no more of a span.
+    int FramesUntilSilent(int count) const override { return std::max(1, std::min(count, framesLeft)); }
+    void ResetBuildingBlocks() override {
+        framesLeft = 0;
+        ++resets;
+    }
+    int resets = 0;
 
     void Push(int time, int kind, int index = 0, double value = 0.0) {
         CControlEvent event{};
