@@ -1,6 +1,7 @@
 // The drum machine: event routing to the voices, the shared noise block, the level and balance mix.
 #include "drumkit/DrumKit.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,10 +174,15 @@ void CDrumKit::MixVoices(double* left, double* right) {
     }
 }
 
-// A rate of 0 or below would give the envelopes and filters infinite steps; such a call is ignored.
+// A rate of 0 or below would give the envelopes and filters infinite steps; such a call is ignored. A new rate
+// starts every voice clean: filter memories and phases from the old rate would ring under the new coefficients.
 void CDrumKit::SetSampleRate(int hertz) {
     if (hertz <= 0) return;
-    for (CDrumKitVoice* voice : voices) voice->SetSampleRate(hertz);
+    const bool changed = hertz != sampleRate;
+    for (CDrumKitVoice* voice : voices) {
+        voice->SetSampleRate(hertz);
+        if (changed) voice->ResetRunningState();
+    }
     sampleRate = hertz;
 }
 
@@ -217,6 +223,9 @@ double CDrumKit::GetParameter(int index) {
 // keeps its value, so nothing that is not finite ever reaches a voice or the mix.
 void CDrumKit::SetParameter(int index, double value) {
     if (static_cast<unsigned>(index) >= kParameterCount || !std::isfinite(value)) return;
+    // A value below the smallest normal single-precision number is stored as 0: as a gain it would only
+    // put subnormal samples into the host's single-precision output.
+    if (std::fabs(value) < FLT_MIN) value = 0.0;
     StoreParameter(index, value);
     // Machine before editor container: the lock order of a knob turned with the mouse.
     CScopedLock<CMutex> lock(*this);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "machine/ControlEvent.h"
 #include "machine/Host.h"
@@ -31,6 +32,13 @@ bool UsableParameterValue(float hostValue, double* value) {
     if (!std::isfinite(hostValue)) return false;
     *value = std::min(std::max(static_cast<double>(hostValue), 0.0), 1.0);
     return true;
+}
+
+// Samples too small for the host's precision to hold as normal numbers leave as 0, so no host meets the slow
+// subnormal arithmetic they cause.
+template <typename Sample>
+Sample WithoutSubnormal(Sample sample) {
+    return sample != 0 && std::fabs(sample) < std::numeric_limits<Sample>::min() ? Sample(0) : sample;
 }
 
 bool IsNoteOn(uint8_t status) { return (status & 0xF0) == 0x90; }
@@ -184,7 +192,7 @@ void CTarnwellAdapter::RenderPiece(Sample** inputs, Sample** outputs, int32_t of
             if (outputs[channel] == nullptr) continue;
             const double* source = buffer->Channel(channel);
             Sample* destination = outputs[channel] + offset;
-            for (int32_t i = 0; i < frames; ++i) destination[i] = static_cast<Sample>(source[i]);
+            for (int32_t i = 0; i < frames; ++i) destination[i] = WithoutSubnormal(static_cast<Sample>(source[i]));
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "drumkit/DrumKit.h"
 #include "drumkit/DrumKitInfo.h"
 #include "machine/Port.h"
+#include "tests/drumkit/KitDriving.h"
 #include "tests/support/TestHost.h"
 #include "voice/DrumKitVoice.h"
 #include "voices/TomDrum.h"
@@ -24,25 +25,6 @@ constexpr int kBlock = 512;
 constexpr int kMidTomNote = 36;
 constexpr int kMidTom = 3;
 constexpr int kMidTomLevel = 15;
-
-// Runs f on a thread of its own, on which the kit's noise starts from the beginning of its sequence.
-template <class F>
-auto OnFreshThread(F f) -> decltype(f()) {
-    decltype(f()) result{};
-    std::thread thread([&] { result = f(); });
-    thread.join();
-    return result;
-}
-
-void Send(CDrumKit& kit, int kind, int index, double value, int time) {
-    CControlEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.kind = kind;
-    event.index = index;
-    event.value = value;
-    event.time = time;
-    kit.Port(0)->Control()->PushEvent(&event);
-}
 
 struct Render {
     std::vector<double> left, right, noise;

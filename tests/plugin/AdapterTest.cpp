@@ -208,6 +208,27 @@ TEST_F(BlockTest, SinglePrecisionBlocksOverwriteTheHostBuffers) {
     EXPECT_EQ(l[0], 64.0f);
 }
 
+// Samples below the smallest normal number of the host's precision reach it as 0; all others as they are.
+TEST_F(BlockTest, NoSubnormalSampleReachesTheHost) {
+    const auto subnormal = [](auto s) { return s != 0 && std::fabs(s) < std::numeric_limits<decltype(s)>::min(); };
+    Make({false, true, false, false, 1e-40});  // frames 1 to 117 render subnormal single-precision values
+    std::vector<float> l(256, 99.0f), r(256, 99.0f);
+    float* outputs[2] = {l.data(), r.data()};
+    effect->processReplacing(effect, nullptr, outputs, 256);
+    for (int i = 0; i < 256; ++i) {
+        const float narrowed = static_cast<float>(i * 1e-40);
+        ASSERT_EQ(l[i], subnormal(narrowed) ? 0.0f : narrowed) << i;
+        ASSERT_EQ(r[i], subnormal(narrowed) ? 0.0f : -narrowed) << i;
+    }
+    EXPECT_EQ(l[117], 0.0f);
+    EXPECT_EQ(l[118], static_cast<float>(118 * 1e-40));
+    Close();
+
+    Make({false, true, false, false, 1e-310});  // subnormal in double precision too
+    Process(64);
+    for (int i = 0; i < 64; ++i) ASSERT_TRUE(left[i] == 0.0 && right[i] == 0.0) << i;
+}
+
 using SampleRateTest = AdapterFixture;
 
 TEST_F(SampleRateTest, RateIsTruncatedAndUnusableRatesIgnored) {

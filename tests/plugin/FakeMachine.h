@@ -17,6 +17,7 @@ public:
         bool instrument = true;
         bool rectAvailable = false;
         bool throwOnCreateGUI = false;
+        double sampleScale = 1.0;  // the frame counter is rendered times this
     };
     struct PoppedEvent {
         int work;  // which Work call drained it, from 0
@@ -51,8 +52,8 @@ public:
             double* right = ports[1]->Audio()->Channel(1);
             for (int i = 0; i < blockSize; ++i) {
                 const double in = options.withInput ? 2.0 * ports[2]->Audio()->Channel(0)[i] : 0.0;
-                left[i] = static_cast<double>(frameCounter) + in;
-                right[i] = -static_cast<double>(frameCounter);
+                left[i] = static_cast<double>(frameCounter) * options.sampleScale + in;
+                right[i] = -static_cast<double>(frameCounter) * options.sampleScale;
                 ++frameCounter;
             }
         }

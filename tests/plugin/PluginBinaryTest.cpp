@@ -1,9 +1,11 @@
 // The built plug-in loaded by path as a host loads it: its record, its answers, and the drum kit playing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -277,6 +279,94 @@ TEST_F(PluginBinary, SingleAndDoublePrecisionAgree) {
     });
     const Render doubled = Play({{kBlock, {{0x90, 38, 100, 0}}}});
     for (int i = 0; i < kBlock; ++i) ASSERT_EQ(single[i], static_cast<float>(doubled.left[i])) << "frame " << i;
+}
+
+// A script of notes for every voice (44 + v plays voice v), with hits after silence, retriggers and parameter
+// changes for silent voices given before the block that holds their frame, played with the blocks cut from
+// the given lengths in turn: the same samples, bit for bit, whatever the lengths.
+TEST_F(PluginBinary, SameSamplesWhateverTheBlockLengths) {
+    struct Line {
+        int frame;
+        int voice;  // -1: a parameter change
+        int index;
+        float value;
+    };
+    const Line script[] = {
+        {5, 0, 0, 0},      {1001, 1, 0, 0},   {2003, 2, 0, 0},   {2503, 1, 0, 0},      {3001, 3, 0, 0},
+        {4003, 4, 0, 0},   {6007, 5, 0, 0},   {7001, 6, 0, 0},   {8003, 6, 0, 0},      {9001, 5, 0, 0},
+        {11003, 7, 0, 0},  {12001, 8, 0, 0},  {12001, 9, 0, 0},  {12500, 7, 0, 0},     {14003, 10, 0, 0},
+        {14003, -1, 5, 0.9f}, {20002, 1, 0, 0}, {33001, -1, 4, 0.3f}, {40001, 0, 0, 0}, {41003, 0, 0, 0},
+        {45001, -1, 28, 0.1f}, {50003, -1, 18, 0.25f}, {60001, 9, 0, 0}, {60005, 4, 0, 0}, {62003, 9, 0, 0},
+        {70001, 7, 0, 0},  {75003, 10, 0, 0},
+    };
+    const int kFrames = 100000;
+    const auto play = [&](const std::vector<int>& lengths) {
+        Render render;
+        OnFreshThread([&] {
+            CPluginEffect effect(*module, CPluginHost::Callback);
+            effect.Dispatch(effOpen);
+            effect.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+            effect.Dispatch(effSetBlockSize, 0, 4096);
+            effect.SetParameter(8, 0.0f);   // SD Tone 0: the tones outlast the noise
+            effect.SetParameter(2, 0.3f);   // BD Balance
+            effect.SetParameter(32, 0.8f);  // CC Level
+            effect.Dispatch(effMainsChanged, 0, 1);
+            for (int start = 0, b = 0; start < kFrames; ++b) {
+                Block block{std::min(lengths[b % lengths.size()], kFrames - start), {}};
+                for (const Line& line : script) {
+                    if (line.frame < start || line.frame >= start + block.frames) continue;
+                    if (line.voice < 0)
+                        effect.SetParameter(line.index, line.value);
+                    else
+                        block.midi.push_back({0x90, static_cast<uint8_t>(44 + line.voice), 100, line.frame - start});
+                }
+                Append(effect, block, &render);
+                start += block.frames;
+            }
+        });
+        return render;
+    };
+    const Render reference = play({4096});
+    EXPECT_FALSE(reference.Silent());
+    EXPECT_TRUE(reference.Finite());
+    for (const std::vector<int>& lengths :
+         std::vector<std::vector<int>>{{3}, {64}, {333}, {1024}, {100, 1, 613, 37, 512, 300, 4096, 3}})
+        EXPECT_TRUE(play(lengths) == reference) << "blocks of " << lengths[0] << (lengths.size() > 1 ? " and on" : "");
+}
+
+// Values below the smallest normal single-precision number, on any index, are stored as 0, and neither
+// processing entry hands the host a subnormal sample.
+TEST_F(PluginBinary, NoSubnormalOutForTinyValues) {
+    const auto subnormal = [](auto s) { return s != 0 && std::fabs(s) < std::numeric_limits<decltype(s)>::min(); };
+    size_t found = 0;
+    OnFreshThread([&] {
+        CPluginEffect effect(*module, CPluginHost::Callback);
+        effect.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        effect.Dispatch(effSetBlockSize, 0, kBlock);
+        effect.Dispatch(effMainsChanged, 0, 1);
+        std::vector<float> singleLeft(kBlock), singleRight(kBlock);
+        std::vector<double> left(kBlock), right(kBlock);
+        float* singleOut[2] = {singleLeft.data(), singleRight.data()};
+        double* doubleOut[2] = {left.data(), right.data()};
+        for (float tiny : {1e-40f, std::numeric_limits<float>::min() / 2}) {
+            for (int index = 0; index < 38; ++index) {
+                const float before = effect.GetParameter(index);
+                effect.SetParameter(index, tiny);
+                EXPECT_EQ(effect.GetParameter(index), 0.0f) << index;
+                for (int block = 0; block < 4; ++block) {
+                    std::vector<CMidiMessage> notes;
+                    for (int v = 0; v < 11 && block == 0; ++v) notes.push_back({0x90, static_cast<uint8_t>(44 + v), 127, v});
+                    effect.SendMidi(notes);
+                    effect.ProcessFloat(nullptr, singleOut, kBlock);
+                    effect.ProcessDouble(nullptr, doubleOut, kBlock);
+                    for (int i = 0; i < kBlock; ++i)
+                        found += subnormal(singleLeft[i]) + subnormal(singleRight[i]) + subnormal(left[i]) + subnormal(right[i]);
+                }
+                effect.SetParameter(index, before);
+            }
+        }
+    });
+    EXPECT_EQ(found, 0u);
 }
 #if defined(_WIN32)
 // A host opens the editor in a window of its own: the kit's editor becomes its child, and goes with the

@@ -179,6 +179,26 @@ TEST(DrumKitVoice, AnEventQueuedForAFrameAlreadyRenderedDoesNotRenderAgain) {
     for (int i = 0; i < kBlock; ++i) ASSERT_TRUE(block.RenderedOnce(i)) << "frame " << i;
 }
 
+// A reset returns the voice to its state when built: silent, gains snapping again, building blocks reset;
+// events already queued stay for the blocks to come.
+TEST(DrumKitVoice, ResetRunningStateIsTheStateOfANewVoice) {
+    CRecordingVoice voice(kBlock);
+    voice.StartSounding();
+    voice.GlideGains(1.0, 1.0);
+    voice.GlideGains(0.0, 0.5);
+    voice.Push(9, EventParameter);
+    voice.ResetRunningState();
+    EXPECT_TRUE(voice.IsSilent());
+    EXPECT_TRUE(voice.FirstSpan());
+    EXPECT_EQ(voice.GainLeft(), 0.0);
+    EXPECT_EQ(voice.GainRight(), 0.0);
+    EXPECT_EQ(voice.resets, 1);
+    EXPECT_EQ(voice.EventQueue()->GetCount(), 1);
+    voice.GlideGains(0.25, 0.75);
+    EXPECT_EQ(voice.GainLeft(), 0.25);
+    EXPECT_EQ(voice.GainRight(), 0.75);
+}
+
 TEST(DrumKitVoice, ScratchBuffersAreAlignedAndFollowTheBlockSize) {
     CRecordingVoice voice(kBlock, 6);
     EXPECT_EQ(voice.BufferCount(), 6);
