@@ -32,13 +32,13 @@ struct Avx2Lanes {
     static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
 
-    static bool AllWithin(Pack x, double limit) {
+    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
                                              _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));
         return _mm256_movemask_pd(inside) == 0xF;
     }
 
-    static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
         using namespace fastmath;
         const __m128i biased = _mm_add_epi32(_mm256_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
         const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));

@@ -23,8 +23,11 @@ namespace lanes {
 constexpr double kExp2Limit = 1000.0;
 constexpr double kExpLimit = 700.0;
 
+// The exponentials are inlined into the loops over a block, so their packs stay in registers.
+#define VORBIX_LANE_INLINE inline __attribute__((always_inline))
+
 template <class L>
-typename L::Pack ScaledPowerOfTwo(typename L::Pack k, typename L::Pack t) {
+VORBIX_LANE_INLINE typename L::Pack ScaledPowerOfTwo(typename L::Pack k, typename L::Pack t) {
     using Pack = typename L::Pack;
     Pack hi, lo, scale;
     L::PowersOfTwo(k, &hi, &lo, &scale);
@@ -36,13 +39,13 @@ typename L::Pack ScaledPowerOfTwo(typename L::Pack k, typename L::Pack t) {
 }
 
 template <class L>
-typename L::Pack RoundToInteger(typename L::Pack x) {
+VORBIX_LANE_INLINE typename L::Pack RoundToInteger(typename L::Pack x) {
     return (x + L::Splat(fastmath::kRoundShifter)) - L::Splat(fastmath::kRoundShifter);
 }
 
 // Exp2 of lanes within ±kExp2Limit.
 template <class L>
-typename L::Pack Exp2(typename L::Pack x) {
+VORBIX_LANE_INLINE typename L::Pack Exp2(typename L::Pack x) {
     using Pack = typename L::Pack;
     const Pack k = RoundToInteger<L>(x * L::Splat(fastmath::kTableSize));
     const Pack r = x - k * L::Splat(1.0 / fastmath::kTableSize);
@@ -51,7 +54,7 @@ typename L::Pack Exp2(typename L::Pack x) {
 
 // Exp of lanes within ±kExpLimit.
 template <class L>
-typename L::Pack Exp(typename L::Pack x) {
+VORBIX_LANE_INLINE typename L::Pack Exp(typename L::Pack x) {
     using Pack = typename L::Pack;
     const Pack k = RoundToInteger<L>(x * L::Splat(fastmath::kInvStep));
     return ScaledPowerOfTwo<L>(k, (x - k * L::Splat(fastmath::kStepHi)) - k * L::Splat(fastmath::kStepLo));
@@ -123,6 +126,8 @@ template <class L>
 CBlockMath BlockMathOf() {
     return {ExponentialGain<L>, PitchIncrement<L>, AttackCurve<L>, DecayCurve<L>};
 }
+
+#undef VORBIX_LANE_INLINE
 
 }  // namespace lanes
 }  // namespace

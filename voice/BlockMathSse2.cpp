@@ -26,12 +26,12 @@ struct Sse2Lanes {
     static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
 
-    static bool AllWithin(Pack x, double limit) {
+    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
         return _mm_movemask_pd(inside) == 0x3;
     }
 
-    static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
         using namespace fastmath;
         const __m128i biased = _mm_add_epi32(_mm_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
         const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
+constexpr double kPhaseRoundingBound = 1e-12;
+
 // Phase increment per sample of a segment lasting `seconds`; a segment of no length lasts one sample.
 double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 : 1.0 / seconds / sampleRate; }
 
@@ -190,6 +193,10 @@ int CEnvelope::SamplesUntilIdle(int limit) const {
     int current = state;
     int repeats = repeatsLeft;
     int samples = 0;
+    // Far from the end of its segment the envelope surely runs past the limit: each of the limit additions
+    // of a phase in [0, 1) rounds by at most 2^-53, well inside the margin, so it need not count them.
+    if (current != Idle && p >= 0.0 && p + limit * (StepOf(current) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound)
+        return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);

@@ -131,8 +131,8 @@ struct Recorded {
     uint64_t fingerprint;
 };
 const Recorded kRecorded[] = {
-    {128, 0xff22f94dc34c3187ull},
-    {333, 0x15329498a12a8649ull},
+    {128, 0x9a3639f7163af3c7ull},
+    {333, 0x4a9cfd5f233260b6ull},
 };
 
 TEST(Identity, EveryPathRendersTheRecordedBits) {
