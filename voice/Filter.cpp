@@ -46,8 +46,11 @@ void CFilter::Reset() {
 }
 
 void CFilter::UpdateCoefficients(double pitchOffset) {
-    dirty = false;
     const double p = pitch + pitchOffset;
+    // The same pitch gives the same coefficients; a modulation at rest (an idle envelope) costs nothing.
+    if (!dirty && p == coefficientPitch) return;
+    dirty = false;
+    coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
     // Limited to a quarter of the sample rate, well below the Nyquist frequency.
     if (f < 1.0) {

@@ -38,6 +38,7 @@ private:
     double damping = 0;
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double cutoff = 0;
+    double coefficientPitch = 0;  // the pitch the coefficients were computed for, unless dirty
     Section sections[2];
     bool dirty = true;
     int updateInterval = 4;
