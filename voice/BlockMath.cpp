@@ -1,7 +1,7 @@
 // The scalar block functions, which are the reference, and the choice of path for each call.
 #include "voice/BlockMath.h"
 
-#include "voice/ExponentialForms.h"
+#include "voice/SampleForms.h"
 
 // The packed paths, built where the instruction sets exist (BlockMathSse2.cpp, BlockMathAvx2.cpp).
 extern const CBlockMath kBlockMathSse2;
@@ -25,8 +25,17 @@ void DecayCurveScalar(double* level, double curve, double norm, int count) {
     for (int i = 0; i < count; ++i) level[i] = DecayCurveSample(level[i], curve, norm);
 }
 
-const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, AttackCurveScalar,
-                                     DecayCurveScalar};
+void StepCorrectionScalar(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                          bool accumulate) {
+    if (accumulate) {
+        for (int i = 0; i < count; ++i) ring[i] += StepCorrectionSample(levels[i], rises[i], mu, h);
+    } else {
+        for (int i = 0; i < count; ++i) ring[i] = StepCorrectionSample(levels[i], rises[i], mu, h);
+    }
+}
+
+const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, AttackCurveScalar, DecayCurveScalar,
+                                     StepCorrectionScalar};
 
 }  // namespace
 
@@ -54,4 +63,9 @@ void AttackCurveBlock(double* level, double curve, double norm, int count) {
 
 void DecayCurveBlock(double* level, double curve, double norm, int count) {
     BlockMathFor(ChosenVectorPath()).decayCurve(level, curve, norm, count);
+}
+
+void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                         bool accumulate) {
+    BlockMathFor(ChosenVectorPath()).stepCorrection(ring, levels, rises, mu, h, count, accumulate);
 }

@@ -15,12 +15,19 @@ void AttackCurveBlock(double* level, double curve, double norm, int count);
 // level[i] = 1 - (1 - Exp(level[i] * curve)) * norm: a curved decay at the phases held in level.
 void DecayCurveBlock(double* level, double curve, double norm, int count);
 
+// ring[i] = ring[i] + StepCorrectionSample(levels[i], rises[i], mu, h), or without `accumulate`
+// ring[i] = StepCorrectionSample(...): one edge's corrections added to the frames still pending, or started.
+void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                         bool accumulate);
+
 // One path's implementations of the functions above.
 struct CBlockMath {
     void (*exponentialGain)(double* signal, const double* control, int count);
     void (*pitchIncrement)(const double* pitchMod, double pitch, int sampleRate, double* increment, int count);
     void (*attackCurve)(double* level, double curve, double norm, int count);
     void (*decayCurve)(double* level, double curve, double norm, int count);
+    void (*stepCorrection)(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                           bool accumulate);
 };
 
 // The implementations of a path; a path this build does not have gives the scalar ones.

@@ -1,10 +1,10 @@
 // The block functions four lanes at a time with AVX2. Only these functions are compiled for AVX2, and they
 // run only when the processor flags say the processor has it, so every build still runs on SSE2 alone.
 //
-// FastMath.h and ExponentialForms.h come first, before the instruction set is widened, so that their
+// FastMath.h and SampleForms.h come first, before the instruction set is widened, so that their
 // scalar functions, which other files share, are compiled for the base instruction set here too.
 #include "voice/BlockMath.h"
-#include "voice/ExponentialForms.h"
+#include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 
 #if defined(__SSE2__)

@@ -1,8 +1,8 @@
 // The block functions written once over a pack of lanes, each lane doing the scalar operations of
-// voice/FastMath.h and voice/ExponentialForms.h in the same order, so every lane gets the same bits.
+// voice/FastMath.h and voice/SampleForms.h in the same order, so every lane gets the same bits.
 //
 // Only included by the packed paths' files (BlockMathSse2.cpp, BlockMathAvx2.cpp), after FastMath.h and
-// ExponentialForms.h and after the file has chosen its instruction set: everything here is in an unnamed
+// SampleForms.h and after the file has chosen its instruction set: everything here is in an unnamed
 // namespace, so each of those files gets its own copy compiled for its own instructions, and no copy built
 // for a wider set can stand in for another file's.
 //
@@ -12,7 +12,7 @@
 #pragma once
 
 #include "voice/BlockMath.h"
-#include "voice/ExponentialForms.h"
+#include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 
 namespace {
@@ -123,8 +123,26 @@ void DecayCurve(double* level, double curve, double norm, int count) {
 }
 
 template <class L>
+void StepCorrection(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                    bool accumulate) {
+    using Pack = typename L::Pack;
+    const Pack mus = L::Splat(mu);
+    const Pack heights = L::Splat(h);
+    const Pack one = L::Splat(1.0);
+    int i = 0;
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        const Pack correction = (one - (L::Load(levels + i) + L::Load(rises + i) * mus)) * heights;
+        L::Store(ring + i, accumulate ? L::Load(ring + i) + correction : correction);
+    }
+    for (; i < count; ++i) {
+        const double correction = StepCorrectionSample(levels[i], rises[i], mu, h);
+        ring[i] = accumulate ? ring[i] + correction : correction;
+    }
+}
+
+template <class L>
 CBlockMath BlockMathOf() {
-    return {ExponentialGain<L>, PitchIncrement<L>, AttackCurve<L>, DecayCurve<L>};
+    return {ExponentialGain<L>, PitchIncrement<L>, AttackCurve<L>, DecayCurve<L>, StepCorrection<L>};
 }
 
 #undef VORBIX_LANE_INLINE

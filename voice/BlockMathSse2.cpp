@@ -1,6 +1,6 @@
 // The block functions two lanes at a time with SSE2, the instruction set every build for x86 assumes.
 #include "voice/BlockMath.h"
-#include "voice/ExponentialForms.h"
+#include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 
 #if defined(__SSE2__)

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "voice/BlockMath.h"
-#include "voice/ExponentialForms.h"
+#include "voice/SampleForms.h"
 
 namespace {
 

@@ -95,6 +95,16 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
     int countdown = updateCountdown;
     double ph = phase;
     double pulse = pulseState;
+    // The ring's read position and fill stay in registers; an edge's corrections are added through them.
+    int pending = pendingCount;
+    int read = readIndex;
+    const double* corrections = ring.data();
+    const auto addEdge = [&](double f, double h) {
+        pendingCount = pending;
+        readIndex = read;
+        AddStepResidual(f, h);
+        pending = pendingCount;
+    };
     for (int i = 0; i < count; ++i) {
         if (pitchMod != nullptr) {
             // pitchMod[i] is read before out[i] is written, so out may be the modulation buffer.
@@ -111,22 +121,24 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
         ph += inc;
         if (ph >= 1.0) {
             ph -= 1.0;
-            AddStepResidual(ph / inc, 1.0);
+            addEdge(ph / inc, 1.0);
             pulse = 0.0;
         }
         if (pulse == 0.0 && ph > 0.5) {
-            AddStepResidual((ph - 0.5) / inc, -1.0);
+            addEdge((ph - 0.5) / inc, -1.0);
             pulse = 1.0;
         }
 
         double v = pulse;
-        if (pendingCount > 0) {
-            v += ring[readIndex];
-            --pendingCount;
-            if (++readIndex == ringSize) readIndex = 0;
+        if (pending > 0) {
+            v += corrections[read];
+            --pending;
+            if (++read == ringSize) read = 0;
         }
         out[i] = 2.0 * v - 1.0;
     }
+    pendingCount = pending;
+    readIndex = read;
     phase = ph;
     pulseState = pulse;
     if (pitchMod != nullptr) {
@@ -155,6 +167,10 @@ void COscillator::AddStepResidual(double f, double h) {
     if (!(x >= 0.0 && x < static_cast<double>(last))) return;
     long long p = static_cast<long long>(x);
     const double mu = x - static_cast<double>(p);
+    if (stepSource->edgeTaps.BuiltFrom(*stepSource)) {
+        AddEdgeTaps(p, mu, h);
+        return;
+    }
 
     // Corrections still pending for coming frames take this edge's share on top.
     int w = readIndex;
@@ -170,4 +186,29 @@ void COscillator::AddStepResidual(double f, double h) {
         if (++w == ringSize) w = 0;
         p += O;
     }
+}
+
+// The same corrections as AddStepResidual's loops, from the rearranged step, whose taps for one edge are
+// contiguous: the frames already pending take them on top, the frames after start with them.
+void COscillator::AddEdgeTaps(long long entry, double mu, double h) {
+    const CEdgeTaps& taps = stepSource->edgeTaps;
+    const int position = static_cast<int>(entry % stepSource->oversampling);
+    const int first = static_cast<int>(entry / stepSource->oversampling);
+    const int count = taps.TapsFrom(position, first);
+    const double* levels = taps.Levels(position) + first;
+    const double* rises = taps.Rises(position) + first;
+    const int added = count < pendingCount ? count : pendingCount;
+    const int room = ringSize - pendingCount;
+    const int started = count - added < room ? count - added : room;
+    AddToRing(readIndex, levels, rises, mu, h, added, true);
+    AddToRing((readIndex + added) % ringSize, levels + added, rises + added, mu, h, started, false);
+    pendingCount += started;
+}
+
+// Corrections into `count` ring entries from `at` on, wrapping at the end of the ring.
+void COscillator::AddToRing(int at, const double* levels, const double* rises, double mu, double h, int count,
+                            bool accumulate) {
+    const int beforeEnd = ringSize - at < count ? ringSize - at : count;
+    StepCorrectionBlock(&ring[at], levels, rises, mu, h, beforeEnd, accumulate);
+    StepCorrectionBlock(&ring[0], levels + beforeEnd, rises + beforeEnd, mu, h, count - beforeEnd, accumulate);
 }

@@ -44,6 +44,9 @@ public:
     int GetRingSize() const { return ringSize; }
 
 private:
+    void AddEdgeTaps(long long entry, double mu, double h);
+    void AddToRing(int at, const double* levels, const double* rises, double mu, double h, int count, bool accumulate);
+
     // Samples whose phase steps RenderMorph computes at once.
     static constexpr int kMorphChunk = 64;
 

@@ -125,15 +125,19 @@ std::vector<PathCase> AvailablePaths() {
     return paths;
 }
 
-// Recorded from the plain scalar code (flags 0), native build.
+// Recorded from the plain scalar code (flags 0). The builds differ from each other: their mathematics
+// libraries' tan, cos, log and pow do not round alike.
 struct Recorded {
     int blockSize;
     uint64_t fingerprint;
 };
-const Recorded kRecorded[] = {
-    {128, 0x9a3639f7163af3c7ull},
-    {333, 0x4a9cfd5f233260b6ull},
-};
+#if defined(_WIN64)
+const Recorded kRecorded[] = {{128, 0xcbaff2a1856c7be6ull}, {333, 0x189971b04167cfa1ull}};
+#elif defined(_WIN32)
+const Recorded kRecorded[] = {{128, 0x0029c248a3cfef94ull}, {333, 0xac0ef34d7c615b65ull}};
+#else
+const Recorded kRecorded[] = {{128, 0x9a3639f7163af3c7ull}, {333, 0x4a9cfd5f233260b6ull}};
+#endif
 
 TEST(Identity, EveryPathRendersTheRecordedBits) {
     const std::vector<ScriptEvent> script = DenseScript();

@@ -15,3 +15,9 @@ inline double AttackCurveSample(double phase, double curve, double norm) { retur
 inline double DecayCurveSample(double phase, double curve, double norm) {
     return 1.0 - (1.0 - Exp(phase * curve)) * norm;
 }
+
+// An edge's correction of one frame: h times one minus the step interpolated at mu between level and the
+// next entry (level + rise).
+inline double StepCorrectionSample(double level, double rise, double mu, double h) {
+    return (1.0 - (level + rise * mu)) * h;
+}
