@@ -1,5 +1,7 @@
 // Plain benchmark harness with the same figures, for builds where Google Benchmark is not available
-// (the Windows programs run under wine). Each figure is the median of several timed runs.
+// (the Windows programs run under wine). Each figure is the fastest of several timed runs: on a shared
+// machine that is the run least disturbed by other work. Natively the runs are timed in the thread's own
+// processor time, so time given to other processes on the same core is not counted.
 //
 //   vorbix-bench-harness [--filter TEXT]... [--runs N] [--seconds S] [--path scalar|sse2|avx2] [--tsv] [--list]
 //
@@ -13,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <time.h>
+#endif
+
 #include "bench/Workloads.h"
 #include "voice/CpuFeatures.h"
 
@@ -22,36 +28,46 @@ volatile double sink;
 
 struct Options {
     std::vector<std::string> filters;
-    int runs = 7;
-    double seconds = 0.2;
+    int runs = 9;
+    double seconds = 0.1;
     std::string path;
     bool tsv = false;
     bool list = false;
 };
 
-// Seconds per block: the median of `runs` runs of about `seconds` each.
+// Seconds since some start: the thread's processor time where the system keeps it finely, else wall time.
+double Now() {
+#if !defined(_WIN32)
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+#else
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+// Seconds per block: the fastest of `runs` runs of about `seconds` each.
 double SecondsPerBlock(const CBenchWorkload& workload, const Options& options) {
-    using Clock = std::chrono::steady_clock;
     CBenchKit kit(workload.blockSize);
     const auto renderBlock = [&] {
         workload.renderBlock(kit);
         sink = kit.Checksum();
     };
     for (int i = 0; i < 50; ++i) renderBlock();  // warm up
-    std::vector<double> runs;
+    double fastest = 0.0;
     for (int run = 0; run < options.runs; ++run) {
         long blocks = 0;
-        const auto start = Clock::now();
+        const double start = Now();
         double elapsed = 0.0;
         do {
             for (int i = 0; i < 16; ++i) renderBlock();
             blocks += 16;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            elapsed = Now() - start;
         } while (elapsed < options.seconds);
-        runs.push_back(elapsed / blocks);
+        const double perBlock = elapsed / blocks;
+        if (run == 0 || perBlock < fastest) fastest = perBlock;
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return fastest;
 }
 
 void Print(const CBenchWorkload& workload, double secondsPerBlock, bool tsv) {

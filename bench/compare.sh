@@ -15,8 +15,8 @@ ROOT=$(pwd)
 
 rounds=5
 core=2
-runs=3
-seconds=0.15
+runs=5
+seconds=0.05
 filters=()
 native_only=0
 rev=

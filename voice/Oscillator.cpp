@@ -1,10 +1,12 @@
 // Table oscillator: sine/second-table morph, and a square whose edges are band-limited by the shared step.
 #include "voice/Oscillator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
+#include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -41,7 +43,8 @@ COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequ
     : COscillator(rate, tables, baseFrequency) {
     stepSource = &tables.stepTable;
     ringSize = RingSizeFor(tables.stepTable);
-    ring.assign(static_cast<size_t>(ringSize), 0.0);
+    // Twice the ring's length, so the pending corrections always lie side by side (see SlidePending).
+    ring.assign(2 * static_cast<size_t>(ringSize), 0.0);
 }
 
 void COscillator::SetFrequency(double f) {
@@ -104,6 +107,7 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
         readIndex = read;
         AddStepResidual(f, h);
         pending = pendingCount;
+        read = readIndex;
     };
     for (int i = 0; i < count; ++i) {
         if (pitchMod != nullptr) {
@@ -131,9 +135,8 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
 
         double v = pulse;
         if (pending > 0) {
-            v += corrections[read];
-            --pending;
-            if (++read == ringSize) read = 0;
+            v += corrections[read++];
+            if (--pending == 0) read = 0;
         }
         out[i] = 2.0 * v - 1.0;
     }
@@ -173,19 +176,26 @@ void COscillator::AddStepResidual(double f, double h) {
     }
 
     // Corrections still pending for coming frames take this edge's share on top.
+    SlidePending();
     int w = readIndex;
     for (int k = 0; k < pendingCount && p < last; ++k) {
-        ring[w] += (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
-        if (++w == ringSize) w = 0;
+        ring[w++] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
         p += O;
     }
     // The frames after them start with this edge's correction alone; the ring bounds them.
     while (p < last && pendingCount < ringSize) {
-        ring[w] = (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
+        ring[w++] = StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
         ++pendingCount;
-        if (++w == ringSize) w = 0;
         p += O;
     }
+}
+
+// The pending corrections run from readIndex on without wrapping; before an edge adds up to ringSize of
+// them, those still pending move to the front when the room behind them is short.
+void COscillator::SlidePending() {
+    if (readIndex + ringSize <= static_cast<int>(ring.size())) return;
+    std::copy(ring.begin() + readIndex, ring.begin() + readIndex + pendingCount, ring.begin());
+    readIndex = 0;
 }
 
 // The same corrections as AddStepResidual's loops, from the rearranged step, whose taps for one edge are
@@ -200,15 +210,8 @@ void COscillator::AddEdgeTaps(long long entry, double mu, double h) {
     const int added = count < pendingCount ? count : pendingCount;
     const int room = ringSize - pendingCount;
     const int started = count - added < room ? count - added : room;
-    AddToRing(readIndex, levels, rises, mu, h, added, true);
-    AddToRing((readIndex + added) % ringSize, levels + added, rises + added, mu, h, started, false);
+    SlidePending();
+    StepCorrectionBlock(&ring[readIndex], levels, rises, mu, h, added, true);
+    StepCorrectionBlock(&ring[readIndex + added], levels + added, rises + added, mu, h, started, false);
     pendingCount += started;
-}
-
-// Corrections into `count` ring entries from `at` on, wrapping at the end of the ring.
-void COscillator::AddToRing(int at, const double* levels, const double* rises, double mu, double h, int count,
-                            bool accumulate) {
-    const int beforeEnd = ringSize - at < count ? ringSize - at : count;
-    StepCorrectionBlock(&ring[at], levels, rises, mu, h, beforeEnd, accumulate);
-    StepCorrectionBlock(&ring[0], levels + beforeEnd, rises + beforeEnd, mu, h, count - beforeEnd, accumulate);
 }

@@ -45,7 +45,7 @@ public:
 
 private:
     void AddEdgeTaps(long long entry, double mu, double h);
-    void AddToRing(int at, const double* levels, const double* rises, double mu, double h, int count, bool accumulate);
+    void SlidePending();
 
     // Samples whose phase steps RenderMorph computes at once.
     static constexpr int kMorphChunk = 64;
