@@ -17,6 +17,11 @@ void PitchIncrementScalar(const double* pitchMod, double pitch, int sampleRate, 
     for (int i = 0; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
 }
 
+void ClampedIncrementScalar(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                            double* increment, int count) {
+    for (int i = 0; i < count; ++i) increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate);
+}
+
 void AttackCurveScalar(double* level, double curve, double norm, int count) {
     for (int i = 0; i < count; ++i) level[i] = AttackCurveSample(level[i], curve, norm);
 }
@@ -34,8 +39,8 @@ void StepCorrectionScalar(double* ring, const double* levels, const double* rise
     }
 }
 
-const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, AttackCurveScalar, DecayCurveScalar,
-                                     StepCorrectionScalar};
+const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, ClampedIncrementScalar,
+                                     AttackCurveScalar,     DecayCurveScalar,     StepCorrectionScalar};
 
 }  // namespace
 
@@ -55,6 +60,11 @@ void ExponentialGainBlock(double* signal, const double* control, int count) {
 
 void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
     BlockMathFor(ChosenVectorPath()).pitchIncrement(pitchMod, pitch, sampleRate, increment, count);
+}
+
+void ClampedIncrementBlock(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                           double* increment, int count) {
+    BlockMathFor(ChosenVectorPath()).clampedIncrement(pitchMod, pitch, maxFrequency, sampleRate, increment, count);
 }
 
 void AttackCurveBlock(double* level, double curve, double norm, int count) {

@@ -10,6 +10,9 @@
 void ExponentialGainBlock(double* signal, const double* control, int count);
 // increment[i] = 440 * Exp2(pitchMod[i] + pitch - 5) / sampleRate: an oscillator's phase step.
 void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count);
+// increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate): a carrier's steps.
+void ClampedIncrementBlock(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                           double* increment, int count);
 // level[i] = (1 - Exp(level[i] * curve)) * norm: a curved attack at the phases held in level.
 void AttackCurveBlock(double* level, double curve, double norm, int count);
 // level[i] = 1 - (1 - Exp(level[i] * curve)) * norm: a curved decay at the phases held in level.
@@ -24,6 +27,8 @@ void StepCorrectionBlock(double* ring, const double* levels, const double* rises
 struct CBlockMath {
     void (*exponentialGain)(double* signal, const double* control, int count);
     void (*pitchIncrement)(const double* pitchMod, double pitch, int sampleRate, double* increment, int count);
+    void (*clampedIncrement)(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                             double* increment, int count);
     void (*attackCurve)(double* level, double curve, double norm, int count);
     void (*decayCurve)(double* level, double curve, double norm, int count);
     void (*stepCorrection)(double* ring, const double* levels, const double* rises, double mu, double h, int count,

@@ -32,6 +32,9 @@ struct Avx2Lanes {
     static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
 
+    static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
+    static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
+
     __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
                                              _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));

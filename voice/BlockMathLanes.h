@@ -6,7 +6,8 @@
 // namespace, so each of those files gets its own copy compiled for its own instructions, and no copy built
 // for a wider set can stand in for another file's.
 //
-// A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; AllWithin(x, limit),
+// A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Min and Max as the
+// instructions have them (the second operand when either is not a number); AllWithin(x, limit),
 // true when every lane is a number within ±limit; and PowersOfTwo(k, hi, lo, scale), which for integral k
 // gives the table entry 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -91,6 +92,30 @@ void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double
     for (; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
 }
 
+template <class L>
+void ClampedIncrement(const double* pitchMod, double pitch, double maxFrequency, int sampleRate, double* increment,
+                      int count) {
+    using Pack = typename L::Pack;
+    const Pack pitches = L::Splat(pitch);
+    const Pack rate = L::Splat(static_cast<double>(sampleRate));
+    const Pack lowest = L::Splat(1.0);
+    const Pack highest = L::Splat(maxFrequency);
+    int i = 0;
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        const Pack octaves = L::Load(pitchMod + i) + pitches - L::Splat(5.0);
+        if (L::AllWithin(octaves, kExp2Limit)) {
+            // The limits as the scalar comparisons take them: Max and Min keep their second operand when
+            // either is not a number, so such a frequency passes both unchanged.
+            const Pack f = L::Splat(440.0) * Exp2<L>(octaves);
+            L::Store(increment + i, L::Min(highest, L::Max(lowest, f)) / rate);
+        } else {
+            for (int j = i; j < i + L::kLanes; ++j)
+                increment[j] = ClampedIncrementSample(pitchMod[j], pitch, maxFrequency, sampleRate);
+        }
+    }
+    for (; i < count; ++i) increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate);
+}
+
 // level[i] = shape((1 - Exp(level[i] * curve)) * norm), where shape is the attack's identity or the decay's
 // 1 - x; `Sample` is the matching scalar expression.
 template <class L, bool kDecay, double (*Sample)(double, double, double)>
@@ -142,7 +167,7 @@ void StepCorrection(double* ring, const double* levels, const double* rises, dou
 
 template <class L>
 CBlockMath BlockMathOf() {
-    return {ExponentialGain<L>, PitchIncrement<L>, AttackCurve<L>, DecayCurve<L>, StepCorrection<L>};
+    return {ExponentialGain<L>, PitchIncrement<L>, ClampedIncrement<L>, AttackCurve<L>, DecayCurve<L>, StepCorrection<L>};
 }
 
 #undef VORBIX_LANE_INLINE

@@ -26,6 +26,9 @@ struct Sse2Lanes {
     static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
 
+    static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
+    static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }
+
     __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
         return _mm_movemask_pd(inside) == 0x3;

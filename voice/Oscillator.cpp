@@ -109,14 +109,24 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
         pending = pendingCount;
         read = readIndex;
     };
+    // The steps of the coming update frames are computed together; each frame's modulation is read before
+    // any out[i] from that frame on is written, so out may be the modulation buffer.
+    double gridPitches[kGridChunk];
+    double gridIncrements[kGridChunk];
+    int gridNext = 0;
+    int gridCount = 0;
+    const auto computeGrid = [&](int from) {
+        gridCount = 0;
+        for (int at = from; at < count && gridCount < kGridChunk; at += updateInterval)
+            gridPitches[gridCount++] = pitchMod[at];
+        ClampedIncrementBlock(gridPitches, pitch, maxFrequency, sampleRate, gridIncrements, gridCount);
+        gridNext = 0;
+    };
     for (int i = 0; i < count; ++i) {
         if (pitchMod != nullptr) {
-            // pitchMod[i] is read before out[i] is written, so out may be the modulation buffer.
             if (countdown == 0) {
-                double f = 440.0 * Exp2(pitchMod[i] + pitch - 5.0);
-                if (f < 1.0) f = 1.0;
-                if (f > maxFrequency) f = maxFrequency;
-                inc = f / sampleRate;
+                if (gridNext == gridCount) computeGrid(i);
+                inc = gridIncrements[gridNext++];
                 countdown = updateInterval;
             }
             --countdown;

@@ -49,6 +49,8 @@ private:
 
     // Samples whose phase steps RenderMorph computes at once.
     static constexpr int kMorphChunk = 64;
+    // Update frames whose carrier steps RenderBandLimited computes at once.
+    static constexpr int kGridChunk = 32;
 
     int sampleRate;
     int waveform = 0;

@@ -10,6 +10,14 @@ inline double PitchIncrementSample(double pitchMod, double pitch, int sampleRate
     return 440.0 * Exp2(pitchMod + pitch - 5.0) / sampleRate;
 }
 
+// A carrier's phase step under modulation, its frequency held within [1 Hz, maxFrequency].
+inline double ClampedIncrementSample(double pitchMod, double pitch, double maxFrequency, int sampleRate) {
+    double f = 440.0 * Exp2(pitchMod + pitch - 5.0);
+    if (f < 1.0) f = 1.0;
+    if (f > maxFrequency) f = maxFrequency;
+    return f / sampleRate;
+}
+
 inline double AttackCurveSample(double phase, double curve, double norm) { return (1.0 - Exp(phase * curve)) * norm; }
 
 inline double DecayCurveSample(double phase, double curve, double norm) {

@@ -105,6 +105,12 @@ TEST_P(BlockMathPaths, PitchIncrementMatchesScalar) {
             Scalar().pitchIncrement(pitchMod.data() + 1, c.pitch, c.sampleRate, expected.data(), count);
             Packed().pitchIncrement(pitchMod.data() + 1, c.pitch, c.sampleRate, actual.data(), count);
             ExpectSameBits(expected, actual, "increment");
+            // A carrier's steps, its frequency held within 1 Hz and a limit below, at or above what it reaches.
+            for (double limit : {c.sampleRate * 0.25, 1.0, 0.5, kInf}) {
+                Scalar().clampedIncrement(pitchMod.data() + 2, c.pitch, limit, c.sampleRate, expected.data(), count);
+                Packed().clampedIncrement(pitchMod.data() + 2, c.pitch, limit, c.sampleRate, actual.data(), count);
+                ExpectSameBits(expected, actual, "clamped increment");
+            }
         }
     }
     // Written over its own modulation.
