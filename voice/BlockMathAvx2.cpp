@@ -35,6 +35,10 @@ struct Avx2Lanes {
     static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
 
+    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
+        return _mm256_movemask_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(value), _CMP_EQ_OQ)) == 0xF;
+    }
+
     __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
                                              _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));

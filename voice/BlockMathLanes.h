@@ -7,7 +7,8 @@
 // for a wider set can stand in for another file's.
 //
 // A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Min and Max as the
-// instructions have them (the second operand when either is not a number); AllWithin(x, limit),
+// instructions have them (the second operand when either is not a number); AllEqual(x, value);
+// AllWithin(x, limit),
 // true when every lane is a number within ±limit; and PowersOfTwo(k, hi, lo, scale), which for integral k
 // gives the table entry 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -66,7 +67,12 @@ void ExponentialGain(double* signal, const double* control, int count) {
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const typename L::Pack c = L::Load(control + i);
-        if (L::AllWithin(c, kExp2Limit)) {
+        // An envelope at rest (0) or holding (1) gives gains of exactly 0 and 1: 2^0 - 1 and 2^1 - 1.
+        if (L::AllEqual(c, 0.0)) {
+            L::Store(signal + i, L::Load(signal + i) * L::Splat(0.0));
+        } else if (L::AllEqual(c, 1.0)) {
+            L::Store(signal + i, L::Load(signal + i) * L::Splat(1.0));
+        } else if (L::AllWithin(c, kExp2Limit)) {
             L::Store(signal + i, L::Load(signal + i) * (Exp2<L>(c) - L::Splat(1.0)));
         } else {
             for (int j = i; j < i + L::kLanes; ++j) signal[j] = ExponentialGainSample(signal[j], control[j]);

@@ -29,6 +29,10 @@ struct Sse2Lanes {
     static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }
 
+    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
+        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, _mm_set1_pd(value))) == 0x3;
+    }
+
     __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
         return _mm_movemask_pd(inside) == 0x3;

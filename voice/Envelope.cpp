@@ -134,12 +134,14 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
 // Advances the phase by `step` per sample as Step does, and writes each sample's phase into out from index
 // i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
+    double reached = p;  // in a register: out could otherwise alias it
     while (i < count) {
-        p += step;
-        if (p > 1.0) p = 1.0;
-        out[i++] = p;
-        if (p == 1.0) break;
+        reached += step;
+        if (reached > 1.0) reached = 1.0;
+        out[i++] = reached;
+        if (reached == 1.0) break;
     }
+    p = reached;
     return i;
 }
 

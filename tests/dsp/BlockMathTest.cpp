@@ -84,6 +84,14 @@ TEST_P(BlockMathPaths, ExponentialGainMatchesScalar) {
             ExpectSameBits(expected, actual, "gain");
         }
     }
+    // An envelope at rest or holding: whole packs of 0, -0 or 1, against signals that are not numbers too.
+    for (double level : {0.0, -0.0, 1.0}) {
+        const std::vector<double> still(64, level);
+        std::vector<double> expected(signal.begin(), signal.begin() + 64), actual = expected;
+        Scalar().exponentialGain(expected.data(), still.data(), 64);
+        Packed().exponentialGain(actual.data(), still.data(), 64);
+        ExpectSameBits(expected, actual, "gain of a still envelope");
+    }
     // The whole range of the awkward values, in place (signal and control the same buffer).
     std::vector<double> expected = control, actual = control;
     Scalar().exponentialGain(expected.data(), expected.data(), static_cast<int>(expected.size()));
