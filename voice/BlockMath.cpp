@@ -30,6 +30,12 @@ void DecayCurveScalar(double* level, double curve, double norm, int count) {
     for (int i = 0; i < count; ++i) level[i] = DecayCurveSample(level[i], curve, norm);
 }
 
+void MorphScalar(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                 double morph, double* out, int count) {
+    for (int i = 0; i < count; ++i)
+        out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+}
+
 void StepCorrectionScalar(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                           bool accumulate) {
     if (accumulate) {
@@ -40,7 +46,8 @@ void StepCorrectionScalar(double* ring, const double* levels, const double* rise
 }
 
 const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, ClampedIncrementScalar,
-                                     AttackCurveScalar,     DecayCurveScalar,     StepCorrectionScalar};
+                                     AttackCurveScalar,     DecayCurveScalar,     MorphScalar,
+                                     StepCorrectionScalar};
 
 }  // namespace
 
@@ -73,6 +80,11 @@ void AttackCurveBlock(double* level, double curve, double norm, int count) {
 
 void DecayCurveBlock(double* level, double curve, double norm, int count) {
     BlockMathFor(ChosenVectorPath()).decayCurve(level, curve, norm, count);
+}
+
+void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                double morph, double* out, int count) {
+    BlockMathFor(ChosenVectorPath()).morph(phases, sine, table, morphMod, morph, out, count);
 }
 
 void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,

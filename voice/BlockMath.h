@@ -3,6 +3,8 @@
 
 #include "voice/VectorPath.h"
 
+class CWaveTable;
+
 // Each function gives, sample by sample, exactly the bits of the scalar expression in its comment, with
 // Exp2 and Exp those of voice/FastMath.h, on every path. Arguments may alias where they are the same kind.
 
@@ -18,6 +20,9 @@ void AttackCurveBlock(double* level, double curve, double norm, int count);
 // level[i] = 1 - (1 - Exp(level[i] * curve)) * norm: a curved decay at the phases held in level.
 void DecayCurveBlock(double* level, double curve, double norm, int count);
 
+// out[i] = MorphSample(sine, table, phases[i], m) with m = morphMod[i] * morph, or morph when morphMod is null.
+void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                double morph, double* out, int count);
 // ring[i] = ring[i] + StepCorrectionSample(levels[i], rises[i], mu, h), or without `accumulate`
 // ring[i] = StepCorrectionSample(...): one edge's corrections added to the frames still pending, or started.
 void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
@@ -31,6 +36,8 @@ struct CBlockMath {
                              double* increment, int count);
     void (*attackCurve)(double* level, double curve, double norm, int count);
     void (*decayCurve)(double* level, double curve, double norm, int count);
+    void (*morph)(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                  double morph, double* out, int count);
     void (*stepCorrection)(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                            bool accumulate);
 };

@@ -6,6 +6,7 @@
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
+#include "voice/SharedTables.h"
 
 #if defined(__SSE2__)
 #pragma GCC push_options
@@ -43,6 +44,27 @@ struct Avx2Lanes {
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
                                              _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));
         return _mm256_movemask_pd(inside) == 0xF;
+    }
+
+    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p.v, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(p.v, _mm256_set1_pd(1.0), _CMP_LT_OQ));
+        return _mm256_movemask_pd(inside) == 0xF;
+    }
+
+    // LookupWave lane by lane: entry k = size·p (truncated) and the next one, 0 after the last.
+    __attribute__((always_inline)) static Pack Lookup(const CWaveTable& table, Pack p) {
+        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(table.size)), p.v);
+        const __m128i k = _mm256_cvttpd_epi32(x);
+        const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
+        const __m128i isLast = _mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1));
+        const __m128i next = _mm_andnot_si128(isLast, _mm_add_epi32(k, _mm_set1_epi32(1)));
+        const double* d = table.data;
+        const __m256d here = _mm256_set_pd(d[_mm_extract_epi32(k, 3)], d[_mm_extract_epi32(k, 2)],
+                                           d[_mm_extract_epi32(k, 1)], d[_mm_extract_epi32(k, 0)]);
+        const __m256d there = _mm256_set_pd(d[_mm_extract_epi32(next, 3)], d[_mm_extract_epi32(next, 2)],
+                                            d[_mm_extract_epi32(next, 1)], d[_mm_extract_epi32(next, 0)]);
+        return {_mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction))};
     }
 
     __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {

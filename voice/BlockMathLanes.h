@@ -8,7 +8,8 @@
 //
 // A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Min and Max as the
 // instructions have them (the second operand when either is not a number); AllEqual(x, value);
-// AllWithin(x, limit),
+// AllWithin(x, limit); AllInUnitInterval(p), true when every lane is in [0, 1); Lookup(table, p), LookupWave
+// of each lane's phase in [0, 1);
 // true when every lane is a number within ±limit; and PowersOfTwo(k, hi, lo, scale), which for integral k
 // gives the table entry 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -154,6 +155,27 @@ void DecayCurve(double* level, double curve, double norm, int count) {
 }
 
 template <class L>
+void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod, double morph,
+           double* out, int count) {
+    using Pack = typename L::Pack;
+    const Pack morphs = L::Splat(morph);
+    const Pack one = L::Splat(1.0);
+    int i = 0;
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        const Pack p = L::Load(phases + i);
+        if (L::AllInUnitInterval(p)) {
+            const Pack m = morphMod != nullptr ? L::Load(morphMod + i) * morphs : morphs;
+            L::Store(out + i, L::Lookup(table, p) * m + L::Lookup(sine, p) * (one - m));
+        } else {
+            for (int j = i; j < i + L::kLanes; ++j)
+                out[j] = MorphSample(sine, table, phases[j], morphMod != nullptr ? morphMod[j] * morph : morph);
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+}
+
+template <class L>
 void StepCorrection(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                     bool accumulate) {
     using Pack = typename L::Pack;
@@ -173,7 +195,8 @@ void StepCorrection(double* ring, const double* levels, const double* rises, dou
 
 template <class L>
 CBlockMath BlockMathOf() {
-    return {ExponentialGain<L>, PitchIncrement<L>, ClampedIncrement<L>, AttackCurve<L>, DecayCurve<L>, StepCorrection<L>};
+    return {ExponentialGain<L>, PitchIncrement<L>, ClampedIncrement<L>, AttackCurve<L>, DecayCurve<L>, Morph<L>,
+            StepCorrection<L>};
 }
 
 #undef VORBIX_LANE_INLINE

@@ -2,6 +2,7 @@
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
+#include "voice/SharedTables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,6 +37,26 @@ struct Sse2Lanes {
     __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
         const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
         return _mm_movemask_pd(inside) == 0x3;
+    }
+
+    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(p.v, _mm_setzero_pd()), _mm_cmplt_pd(p.v, _mm_set1_pd(1.0)));
+        return _mm_movemask_pd(inside) == 0x3;
+    }
+
+    // LookupWave lane by lane: entry k = size·p (truncated) and the next one, 0 after the last.
+    __attribute__((always_inline)) static Pack Lookup(const CWaveTable& table, Pack p) {
+        const __m128d x = _mm_mul_pd(_mm_set1_pd(static_cast<double>(table.size)), p.v);
+        const __m128i k = _mm_cvttpd_epi32(x);
+        const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
+        const __m128i isLast = _mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1));
+        const __m128i next = _mm_andnot_si128(isLast, _mm_add_epi32(k, _mm_set1_epi32(1)));
+        const double* d = table.data;
+        const int k0 = _mm_cvtsi128_si32(k), k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        const int n0 = _mm_cvtsi128_si32(next), n1 = _mm_cvtsi128_si32(_mm_srli_si128(next, 4));
+        const __m128d here = _mm_set_pd(d[k1], d[k0]);
+        const __m128d there = _mm_set_pd(d[n1], d[n0]);
+        return {_mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction))};
     }
 
     __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {

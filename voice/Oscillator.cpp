@@ -14,13 +14,6 @@ namespace {
 // 1 / ln 2 as the oscillators hold it: ln 2 and its reciprocal taken in single precision, then widened.
 double SinglePrecisionInvLog2() { return static_cast<double>(1.0f / static_cast<float>(std::log(2))); }
 
-// The table position of a phase: its fractional part; a phase that is not a number reads position 0.
-inline double TablePosition(double phase) {
-    if (phase >= 0.0 && phase < 1.0) return phase;
-    const double p = phase - std::floor(phase);
-    return (p >= 0.0 && p < 1.0) ? p : 0.0;
-}
-
 // 2 * zeroCrossings + 1 corrections; never more than the step has entries, whatever its header says.
 int RingSizeFor(const CStepTable& step) {
     const long long entries = step.table != nullptr ? step.table->size : 0;
@@ -68,24 +61,22 @@ void COscillator::SetWaveform(int w) {
 
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
-    const CWaveTable& sine = *sineTable;
     const double steadyIncrement = 440.0 * Exp2(pitch - 5.0) / sampleRate;
     double ph = phase;
-    // The steps of a stretch of samples are computed together first; the phase then runs through them.
+    // A stretch of samples at a time: their steps together, then the phase running through them, then the
+    // waves read at those phases together.
     double increments[kMorphChunk];
+    double phases[kMorphChunk];
     for (int done = 0; done < count; done += kMorphChunk) {
         const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
         if (pitchMod != nullptr) PitchIncrementBlock(pitchMod + done, pitch, sampleRate, increments, n);
         for (int i = 0; i < n; ++i) {
-            const double m = morphMod != nullptr ? morphMod[done + i] * morph : morph;
-            const double p = TablePosition(ph);
-            const double s = LookupWave(sine, p);
-            const double v = LookupWave(table, p);
-            out[done + i] = v * m + s * (1.0 - m);
+            phases[i] = ph;
             // The modulation of sample i sets the step taken after it.
             ph = ph + (pitchMod != nullptr ? increments[i] : steadyIncrement);
             if (ph >= 1.0) ph -= 1.0;
         }
+        MorphBlock(phases, *sineTable, table, morphMod != nullptr ? morphMod + done : nullptr, morph, out + done, n);
     }
     phase = ph;
 }

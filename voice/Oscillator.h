@@ -29,7 +29,7 @@ public:
     // read again on the next frame. Frequency, waveform and rate stay.
     void Reset();
 
-    // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null.
+    // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null; out is not pitchMod.
     void RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                      const double* morphMod, double morph);
     // Square wave whose edges are corrected by the band-limited step; out may be pitchMod.

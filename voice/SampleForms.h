@@ -2,7 +2,10 @@
 // that every packed path matches bit for bit.
 #pragma once
 
+#include <cmath>
+
 #include "voice/FastMath.h"
+#include "voice/SharedTables.h"
 
 inline double ExponentialGainSample(double signal, double control) { return signal * (Exp2(control) - 1.0); }
 
@@ -28,4 +31,17 @@ inline double DecayCurveSample(double phase, double curve, double norm) {
 // next entry (level + rise).
 inline double StepCorrectionSample(double level, double rise, double mu, double h) {
     return (1.0 - (level + rise * mu)) * h;
+}
+
+// The table position of a phase: its fractional part; a phase that is not a number reads position 0.
+inline double TablePosition(double phase) {
+    if (phase >= 0.0 && phase < 1.0) return phase;
+    const double p = phase - std::floor(phase);
+    return (p >= 0.0 && p < 1.0) ? p : 0.0;
+}
+
+// One sample of a morphing oscillator: the second table at weight m and the sine at 1 - m, read at the phase.
+inline double MorphSample(const CWaveTable& sine, const CWaveTable& table, double phase, double m) {
+    const double p = TablePosition(phase);
+    return LookupWave(table, p) * m + LookupWave(sine, p) * (1.0 - m);
 }

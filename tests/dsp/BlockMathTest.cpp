@@ -11,6 +11,7 @@
 
 #include "voice/BlockMath.h"
 #include "voice/CpuFeatures.h"
+#include "voice/SharedTables.h"
 
 namespace {
 
@@ -143,6 +144,25 @@ TEST_P(BlockMathPaths, CurvesMatchScalar) {
                 (decay ? Packed().decayCurve : Packed().attackCurve)(actual.data(), curve, norm, count);
                 ExpectSameBits(expected, actual, decay ? "decay" : "attack");
             }
+        }
+    }
+}
+
+TEST_P(BlockMathPaths, MorphMatchesScalar) {
+    // Phases at the table's ends and outside [0, 1), which the oscillator reads at their fractional part.
+    const std::vector<double> phases = Values(
+        std::uniform_real_distribution<double>(0, 1),
+        {0.0, -0.0, 1.0, 1.5, -0.25, kNaN, kInf, 0.9999999999999999, 8191.0 / 8192, 8191.5 / 8192, 1e-300}, 2000, 7);
+    const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN, 0.0}, 2000, 8);
+    const CSharedTables& tables = GetSharedTables();
+    for (int count : kCounts) {
+        for (const double* morphMod : {static_cast<const double*>(nullptr), morphs.data() + 1}) {
+            std::vector<double> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
+            Scalar().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, expected.data(),
+                           count);
+            Packed().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, actual.data(),
+                           count);
+            ExpectSameBits(expected, actual, "morph");
         }
     }
 }
