@@ -5,10 +5,10 @@
 #
 # REV is checked out in its own worktree under build/compare/, with this tree's benchmark programs
 # (bench/) laid over its own so that both sides run the same workloads the same way; only the engine
-# differs. Both are built natively and for 32-bit Windows, then their harnesses run one after the other
-# on one processor core, in alternating order, for N rounds; the table gives per workload the median of
-# the rounds for REV and for this tree, and REV's figure divided by this tree's (above 1: this tree is
-# faster). The 32-bit programs run under wine.
+# differs. Both are built natively and for 32-bit Windows; then, workload by workload, the two harnesses
+# run one after the other on one processor core, in alternating order, for N rounds. The table gives per
+# workload the median of the rounds for REV and for this tree, and REV's figure divided by this tree's
+# (above 1: this tree is faster). The 32-bit programs run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -68,32 +68,36 @@ trap 'rm -rf "$results"' EXIT
 export WINEPREFIX="$ROOT/build/win32/wineprefix"
 wine_up=0
 
-run_side() {
-    local tree=$1 preset=$2 out=$3
-    local args=(--tsv --runs "$runs" --seconds "$seconds" "${filters[@]}")
+harness() {
+    local tree=$1 preset=$2
+    shift 2
     if [[ $preset == native ]]; then
-        taskset -c "$core" "$tree/build/native/bench/vorbix-bench-harness" "${args[@]}" >>"$out"
+        taskset -c "$core" "$tree/build/native/bench/vorbix-bench-harness" "$@"
     else
         if [[ $wine_up == 0 ]]; then
-            "$ROOT/cmake/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
             taskset -c "$core" wineserver -p || true
             wine_up=1
         fi
-        taskset -c "$core" "$ROOT/cmake/wine-run.sh" "$tree/build/win32/bench/vorbix-bench-harness.exe" "${args[@]}" |
-            tr -d '\r' >>"$out"
+        taskset -c "$core" "$ROOT/cmake/wine-run.sh" "$tree/build/win32/bench/vorbix-bench-harness.exe" "$@" | tr -d '\r'
     fi
 }
 
+# Workload by workload, the two sides one after the other (in turn which goes first), so that whatever
+# else the machine is doing meets both alike.
 for preset in "${presets[@]}"; do
+    mapfile -t workloads < <(harness "$ROOT" "$preset" --list "${filters[@]}")
     for ((round = 1; round <= rounds; round++)); do
         echo "$preset round $round of $rounds" >&2
-        if ((round % 2)); then
-            run_side "$other" "$preset" "$results/$preset.old"
-            run_side "$ROOT" "$preset" "$results/$preset.new"
-        else
-            run_side "$ROOT" "$preset" "$results/$preset.new"
-            run_side "$other" "$preset" "$results/$preset.old"
-        fi
+        for workload in "${workloads[@]}"; do
+            args=(--tsv --runs "$runs" --seconds "$seconds" --filter "$workload")
+            if ((round % 2)); then
+                harness "$other" "$preset" "${args[@]}" >>"$results/$preset.old"
+                harness "$ROOT" "$preset" "${args[@]}" >>"$results/$preset.new"
+            else
+                harness "$ROOT" "$preset" "${args[@]}" >>"$results/$preset.new"
+                harness "$other" "$preset" "${args[@]}" >>"$results/$preset.old"
+            fi
+        done
     done
 done
 [[ $wine_up == 0 ]] || wineserver -k || true
