@@ -195,10 +195,13 @@ int CEnvelope::SamplesUntilIdle(int limit) const {
     int current = state;
     int repeats = repeatsLeft;
     int samples = 0;
-    // Far from the end of its segment the envelope surely runs past the limit: each of the limit additions
-    // of a phase in [0, 1) rounds by at most 2^-53, well inside the margin, so it need not count them.
+    // The envelope surely runs past the limit when its segment is far from its end, or when a whole decay
+    // still lies ahead that is longer than the limit: each of the limit additions of a phase in [0, 1)
+    // rounds by at most 2^-53, well inside the margin, so it need not count them.
     if (current != Idle && p >= 0.0 && p + limit * (StepOf(current) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound)
         return limit + 1;
+    const bool wholeDecayAhead = current != Idle && (current != Decay || repeats > 0);
+    if (wholeDecayAhead && limit * (decayStep + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);
