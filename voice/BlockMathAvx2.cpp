@@ -89,6 +89,6 @@ struct Avx2Lanes {
 
 }  // namespace
 
-extern const CBlockMath kBlockMathAvx2 = lanes::BlockMathOf<Avx2Lanes>();
+extern constexpr CBlockMath kBlockMathAvx2 = lanes::BlockMathOf<Avx2Lanes>();
 #pragma GCC pop_options
 #endif

@@ -193,8 +193,9 @@ void StepCorrection(double* ring, const double* levels, const double* rises, dou
     }
 }
 
+// Constant, so the tables need no code at start-up: the wider paths' code runs only when chosen.
 template <class L>
-CBlockMath BlockMathOf() {
+constexpr CBlockMath BlockMathOf() {
     return {ExponentialGain<L>, PitchIncrement<L>, ClampedIncrement<L>, AttackCurve<L>, DecayCurve<L>, Morph<L>,
             StepCorrection<L>};
 }

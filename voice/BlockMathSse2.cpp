@@ -76,5 +76,5 @@ struct Sse2Lanes {
 
 }  // namespace
 
-extern const CBlockMath kBlockMathSse2 = lanes::BlockMathOf<Sse2Lanes>();
+extern constexpr CBlockMath kBlockMathSse2 = lanes::BlockMathOf<Sse2Lanes>();
 #endif
