@@ -3,6 +3,8 @@
 //
 // FastMath.h and SampleForms.h come first, before the instruction set is widened, so that their
 // scalar functions, which other files share, are compiled for the base instruction set here too.
+#include <cstdint>
+
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
@@ -52,19 +54,32 @@ struct Avx2Lanes {
         return _mm256_movemask_pd(inside) == 0xF;
     }
 
-    // LookupWave lane by lane: entry k = size·p (truncated) and the next one, 0 after the last.
-    __attribute__((always_inline)) static Pack Lookup(const CWaveTable& table, Pack p) {
+    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
+    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
+    // first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
+                                                          Pack* s, Pack* v) {
+        if (sine.size != table.size) return false;
         const __m256d x = _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(table.size)), p.v);
         const __m128i k = _mm256_cvttpd_epi32(x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) != 0) return false;
         const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
-        const __m128i isLast = _mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1));
-        const __m128i next = _mm_andnot_si128(isLast, _mm_add_epi32(k, _mm_set1_epi32(1)));
-        const double* d = table.data;
-        const __m256d here = _mm256_set_pd(d[_mm_extract_epi32(k, 3)], d[_mm_extract_epi32(k, 2)],
-                                           d[_mm_extract_epi32(k, 1)], d[_mm_extract_epi32(k, 0)]);
-        const __m256d there = _mm256_set_pd(d[_mm_extract_epi32(next, 3)], d[_mm_extract_epi32(next, 2)],
-                                            d[_mm_extract_epi32(next, 1)], d[_mm_extract_epi32(next, 0)]);
-        return {_mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction))};
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        s->v = Interpolate(sine.data, at, fraction);
+        v->v = Interpolate(table.data, at, fraction);
+        return true;
+    }
+
+    // d[k] + (d[k + 1] - d[k]) · fraction for the four entries k in at.
+    __attribute__((always_inline)) static __m256d Interpolate(const double* d, const int32_t* at, __m256d fraction) {
+        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[0])),
+                                                       _mm_loadu_pd(d + at[2]), 1);
+        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[1])),
+                                                      _mm_loadu_pd(d + at[3]), 1);
+        const __m256d here = _mm256_unpacklo_pd(evenLanes, oddLanes);
+        const __m256d there = _mm256_unpackhi_pd(evenLanes, oddLanes);
+        return _mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction));
     }
 
     __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {

@@ -8,8 +8,8 @@
 //
 // A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Min and Max as the
 // instructions have them (the second operand when either is not a number); AllEqual(x, value);
-// AllWithin(x, limit); AllInUnitInterval(p), true when every lane is in [0, 1); Lookup(table, p), LookupWave
-// of each lane's phase in [0, 1);
+// AllWithin(x, limit); AllInUnitInterval(p), true when every lane is in [0, 1); LookupBoth(sine, table, p,
+// s, v), LookupWave of both tables at each lane's phase in [0, 1), or false where it does not apply;
 // true when every lane is a number within ±limit; and PowersOfTwo(k, hi, lo, scale), which for integral k
 // gives the table entry 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -163,9 +163,10 @@ void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
-        if (L::AllInUnitInterval(p)) {
+        Pack s, v;
+        if (L::AllInUnitInterval(p) && L::LookupBoth(sine, table, p, &s, &v)) {
             const Pack m = morphMod != nullptr ? L::Load(morphMod + i) * morphs : morphs;
-            L::Store(out + i, L::Lookup(table, p) * m + L::Lookup(sine, p) * (one - m));
+            L::Store(out + i, v * m + s * (one - m));
         } else {
             for (int j = i; j < i + L::kLanes; ++j)
                 out[j] = MorphSample(sine, table, phases[j], morphMod != nullptr ? morphMod[j] * morph : morph);

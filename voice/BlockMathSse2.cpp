@@ -1,4 +1,6 @@
 // The block functions two lanes at a time with SSE2, the instruction set every build for x86 assumes.
+#include <cstdint>
+
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
@@ -44,19 +46,31 @@ struct Sse2Lanes {
         return _mm_movemask_pd(inside) == 0x3;
     }
 
-    // LookupWave lane by lane: entry k = size·p (truncated) and the next one, 0 after the last.
-    __attribute__((always_inline)) static Pack Lookup(const CWaveTable& table, Pack p) {
+    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
+    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
+    // first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
+                                                          Pack* s, Pack* v) {
+        if (sine.size != table.size) return false;
         const __m128d x = _mm_mul_pd(_mm_set1_pd(static_cast<double>(table.size)), p.v);
         const __m128i k = _mm_cvttpd_epi32(x);
+        // Only the two low lanes hold entries.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) & 0xFF) != 0) return false;
         const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
-        const __m128i isLast = _mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1));
-        const __m128i next = _mm_andnot_si128(isLast, _mm_add_epi32(k, _mm_set1_epi32(1)));
-        const double* d = table.data;
-        const int k0 = _mm_cvtsi128_si32(k), k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
-        const int n0 = _mm_cvtsi128_si32(next), n1 = _mm_cvtsi128_si32(_mm_srli_si128(next, 4));
-        const __m128d here = _mm_set_pd(d[k1], d[k0]);
-        const __m128d there = _mm_set_pd(d[n1], d[n0]);
-        return {_mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction))};
+        const int k0 = _mm_cvtsi128_si32(k);
+        const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        s->v = Interpolate(sine.data, k0, k1, fraction);
+        v->v = Interpolate(table.data, k0, k1, fraction);
+        return true;
+    }
+
+    // d[k] + (d[k + 1] - d[k]) · fraction for the entries k0 and k1.
+    __attribute__((always_inline)) static __m128d Interpolate(const double* d, int k0, int k1, __m128d fraction) {
+        const __m128d first = _mm_loadu_pd(d + k0);
+        const __m128d second = _mm_loadu_pd(d + k1);
+        const __m128d here = _mm_unpacklo_pd(first, second);
+        const __m128d there = _mm_unpackhi_pd(first, second);
+        return _mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction));
     }
 
     __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
