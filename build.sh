@@ -4,7 +4,8 @@
 #   test   builds the native, win32 and win64 presets and runs every test, Windows ones under wine
 #   torture  builds the three presets and puts each plug-in through the full form of vorbix-host stress
 #   build  builds the three presets without testing
-#   bench  builds and runs the benchmarks, natively and under wine
+#   bench  builds and runs the benchmarks, natively and under wine;
+#          bench --against REV compares them side by side with another revision (bench/compare.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -185,8 +186,13 @@ case "$cmd" in
         ;;
     bench)
         ensure_packages
-        for p in "${PRESETS[@]}"; do build_preset "$p"; done
-        with_display bench/run.sh
+        if [[ "${2:-}" == --against ]]; then
+            [[ -n "${3:-}" ]] || { echo "usage: ./build.sh bench --against REV [compare.sh options]" >&2; exit 2; }
+            with_display bench/compare.sh "${@:4}" "$3"
+        else
+            for p in "${PRESETS[@]}"; do build_preset "$p"; done
+            with_display bench/run.sh
+        fi
         ;;
     clean)
         rm -rf build out

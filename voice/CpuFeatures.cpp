@@ -12,6 +12,7 @@
 
 namespace {
 constexpr uint32_t kFeatureLeaf = 1;
+constexpr uint32_t kStructuredFeatureLeaf = 7;
 constexpr uint32_t kExtendedBase = 0x80000000u;
 constexpr uint32_t kExtendedFeatureLeaf = 0x80000001u;
 
@@ -19,6 +20,20 @@ constexpr uint32_t kMmxBit = 1u << 23;
 constexpr uint32_t kSseBit = 1u << 25;
 constexpr uint32_t kSse2Bit = 1u << 26;
 constexpr uint32_t k3DNowBit = 1u << 31;
+constexpr uint32_t kOsXsaveBit = 1u << 27;  // leaf 1 ECX
+constexpr uint32_t kAvxBit = 1u << 28;      // leaf 1 ECX
+constexpr uint32_t kAvx2Bit = 1u << 5;      // leaf 7 EBX
+// XCR0: the operating system saves the SSE and the upper AVX register halves on a task switch.
+constexpr uint32_t kSseAndAvxState = 0x6;
+
+#if VORBIX_HAS_CPUID
+// XGETBV by its encoding, so no compiler option for the instruction set is needed; only called with OSXSAVE.
+uint32_t EnabledStateLow() {
+    uint32_t low = 0, high = 0;
+    __asm__ volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(0));
+    return low;
+}
+#endif
 
 // Written by the module context on the host's thread, read by the audio thread.
 std::atomic<int32_t> cpuFlags{DetectCpuFlags()};
@@ -31,6 +46,11 @@ int32_t CpuFlagsFromIdentification(const CpuIdentification& answers) {
         if (answers.standardFeaturesEdx & kSseBit) flags |= CpuSSE;
         if (answers.standardFeaturesEdx & kSse2Bit) flags |= CpuSSE2;
     }
+    const bool avxSaved = (answers.standardFeaturesEcx & (kOsXsaveBit | kAvxBit)) == (kOsXsaveBit | kAvxBit) &&
+                          (answers.enabledStateLow & kSseAndAvxState) == kSseAndAvxState;
+    if (answers.highestStandardLeaf >= kStructuredFeatureLeaf && avxSaved &&
+        (answers.structuredFeaturesEbx & kAvx2Bit))
+        flags |= CpuAVX2;
     // Unsigned on purpose: processors without extended leaves answer small values here.
     if (answers.highestExtendedLeaf >= kExtendedFeatureLeaf) {
         if (answers.extendedFeaturesEdx & k3DNowBit) flags |= Cpu3DNow;
@@ -47,6 +67,12 @@ int32_t DetectCpuFlags() {
     if (answers.highestStandardLeaf >= kFeatureLeaf) {
         __cpuid(kFeatureLeaf, eax, ebx, ecx, edx);
         answers.standardFeaturesEdx = edx;
+        answers.standardFeaturesEcx = ecx;
+        if (ecx & kOsXsaveBit) answers.enabledStateLow = EnabledStateLow();
+    }
+    if (answers.highestStandardLeaf >= kStructuredFeatureLeaf) {
+        __cpuid_count(kStructuredFeatureLeaf, 0, eax, ebx, ecx, edx);
+        answers.structuredFeaturesEbx = ebx;
     }
     answers.highestExtendedLeaf = __get_cpuid_max(kExtendedBase, nullptr);
     if (answers.highestExtendedLeaf >= kExtendedFeatureLeaf) {

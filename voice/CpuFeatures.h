@@ -1,4 +1,4 @@
-// Processor feature bits and the process-wide flag that chooses the packed block-scaling path.
+// Processor feature bits and the process-wide flag from which the building blocks choose their evaluation path.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@ enum CpuFeature : int32_t {
     CpuSSE = 0x2,
     CpuSSE2 = 0x4,
     Cpu3DNow = 0x8,
+    CpuAVX2 = 0x10,  // AVX2 with the operating system saving the 256-bit registers
 };
 
 // The answers of the identification instruction that the feature bits are read from.
@@ -16,6 +17,9 @@ struct CpuIdentification {
     uint32_t standardFeaturesEdx;  // leaf 1, EDX; only meaningful when the highest standard leaf is at least 1
     uint32_t highestExtendedLeaf;  // leaf 0x80000000, EAX
     uint32_t extendedFeaturesEdx;  // leaf 0x80000001, EDX; only meaningful when that leaf exists
+    uint32_t standardFeaturesEcx;  // leaf 1, ECX (AVX, and OSXSAVE: the XGETBV answer below is valid)
+    uint32_t structuredFeaturesEbx;  // leaf 7 sub-leaf 0, EBX; only meaningful when the highest standard leaf is at least 7
+    uint32_t enabledStateLow;        // XGETBV of XCR0, low half; only meaningful with OSXSAVE
 };
 
 // Maps identification answers to CpuFeature bits; pure, so the mapping can be checked without the processor.

@@ -3,9 +3,13 @@
 
 #include <cmath>
 
-#include "voice/FastMath.h"
+#include "voice/BlockMath.h"
+#include "voice/SampleForms.h"
 
 namespace {
+
+// Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
+constexpr double kPhaseRoundingBound = 1e-12;
 
 // Phase increment per sample of a segment lasting `seconds`; a segment of no length lasts one sample.
 double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 : 1.0 / seconds / sampleRate; }
@@ -13,15 +17,9 @@ double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 :
 // 1 / (1 - e^curve) scales a curved segment so that it ends exactly on its end level.
 double CurveNorm(double curve) { return curve == 0 ? 1.0 : 1.0 / (1.0 - std::exp(curve)); }
 
-double AttackLevel(double p, double curve, double norm) {
-    return curve == 0 ? p : (1.0 - Exp(p * curve)) * norm;
-}
+double DecayLevel(double p, double curve, double norm) { return curve == 0 ? 1.0 - p : DecayCurveSample(p, curve, norm); }
 
-double DecayLevel(double p, double curve, double norm) {
-    return curve == 0 ? 1.0 - p : 1.0 - (1.0 - Exp(p * curve)) * norm;
-}
-
-// The attack phase at which the attack reaches `level`: the inverse of AttackLevel.
+// The attack phase at which the attack reaches `level`: the inverse of p -> (1 - e^(p · curve)) · norm.
 double AttackPhaseOfLevel(double level, double curve, double norm) {
     return curve == 0 ? level : std::log(1.0 - level / norm) / curve;
 }
@@ -133,28 +131,58 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
     }
 }
 
-double CEnvelope::LevelOf(int segment, double reached) const {
+// Advances the phase by `step` per sample as Step does, and writes each sample's phase into out from index
+// i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
+int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
+    double reached = p;  // in a register: out could otherwise alias it
+    while (i < count) {
+        reached += step;
+        if (reached > 1.0) reached = 1.0;
+        out[i++] = reached;
+        if (reached == 1.0) break;
+    }
+    p = reached;
+    return i;
+}
+
+// The levels of `count` samples of one segment, from the phases they reached (held in levels).
+void CEnvelope::LevelsOf(int segment, double* levels, int count) const {
     switch (segment) {
         case Delay:
-            return 0.0;
-        case Attack:
-            return AttackLevel(reached, attackCurve, attackNorm);
+            for (int i = 0; i < count; ++i) levels[i] = 0.0;
+            break;
+        case Attack:  // a straight attack's level is its phase
+            if (attackCurve != 0) AttackCurveBlock(levels, attackCurve, attackNorm, count);
+            break;
         case Hold:
-            return 1.0;
+            for (int i = 0; i < count; ++i) levels[i] = 1.0;
+            break;
         default:
-            return DecayLevel(reached, decayCurve, decayNorm);
+            if (decayCurve != 0) {
+                DecayCurveBlock(levels, decayCurve, decayNorm, count);
+            } else {
+                for (int i = 0; i < count; ++i) levels[i] = 1.0 - levels[i];
+            }
+            break;
     }
 }
 
+// Segment by segment: the phases of a run of samples first, then their levels in one pass, so a curved
+// segment evaluates its exponentials a block at a time.
 void CEnvelope::Render(int count, double* out) {
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
     int i = 0;
-    for (; i < count && current != Idle; ++i) {
+    while (i < count && current != Idle) {
         const int segment = current;
-        const double reached = Step(p, current, repeats);
-        out[i] = LevelOf(segment, reached);
+        const int begin = i;
+        i = AdvanceSegment(p, StepOf(segment), out, i, count);
+        LevelsOf(segment, out + begin, i - begin);
+        if (p == 1.0) {
+            p = 0.0;
+            current = StateAfter(segment, repeats);
+        }
     }
     for (; i < count; ++i) out[i] = 0.0;
     phase = p;
@@ -167,6 +195,13 @@ int CEnvelope::SamplesUntilIdle(int limit) const {
     int current = state;
     int repeats = repeatsLeft;
     int samples = 0;
+    // The envelope surely runs past the limit when its segment is far from its end, or when a whole decay
+    // still lies ahead that is longer than the limit: each of the limit additions of a phase in [0, 1)
+    // rounds by at most 2^-53, well inside the margin, so it need not count them.
+    if (current != Idle && p >= 0.0 && p + limit * (StepOf(current) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound)
+        return limit + 1;
+    const bool wholeDecayAhead = current != Idle && (current != Decay || repeats > 0);
+    if (wholeDecayAhead && limit * (decayStep + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);

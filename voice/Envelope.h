@@ -33,7 +33,8 @@ private:
     double Step(double& p, int& current, int& repeats) const;
     double StepOf(int segment) const;
     int StateAfter(int segment, int& repeats) const;
-    double LevelOf(int segment, double reached) const;
+    static int AdvanceSegment(double& p, double step, double* out, int i, int count);
+    void LevelsOf(int segment, double* levels, int count) const;
 
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;

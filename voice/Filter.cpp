@@ -13,8 +13,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
 // Subnormal results are replaced by 0 so that decaying tails never fall into slow subnormal arithmetic.
+// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency.
 inline double FlushSubnormal(double y) {
-    return (y != 0.0 && std::fabs(y) < std::numeric_limits<double>::min()) ? 0.0 : y;
+    if (__builtin_expect(std::fabs(y) < std::numeric_limits<double>::min(), 0)) {
+        if (y != 0.0) return 0.0;
+    }
+    return y;
 }
 
 }  // namespace
@@ -27,6 +31,7 @@ void CFilter::Init(int rate, int filterType, int cascadeSections, double cutoffP
     pitch = cutoffPitch;
     resonance = sharpness;
     bandwidthFactor = std::pow(10.0, -resonance / 10.0);
+    outputGain = std::pow(10.0, -0.5 * 0.1 * resonance);
     damping = kFlatDamping * bandwidthFactor;
     updateInterval = 4;
     Reset();
@@ -46,8 +51,11 @@ void CFilter::Reset() {
 }
 
 void CFilter::UpdateCoefficients(double pitchOffset) {
-    dirty = false;
     const double p = pitch + pitchOffset;
+    // The same pitch gives the same coefficients; a modulation at rest (an idle envelope) costs nothing.
+    if (!dirty && p == coefficientPitch) return;
+    dirty = false;
+    coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
     // Limited to a quarter of the sample rate, well below the Nyquist frequency.
     if (f < 1.0) {
@@ -104,37 +112,33 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
     }
 }
 
-void CFilter::Render(int count, double* signal, const double* pitchMod) {
-    const double outGain = std::pow(10.0, -0.5 * 0.1 * resonance);
-    const bool twoSections = cascade == 1;
-    Section first = sections[0];
-    Section second = sections[1];
-    int countdown = updateCountdown;
-    double c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-    auto refresh = [&](double pitchOffset) {
-        UpdateCoefficients(pitchOffset);
-        c0 = b0;
-        c1 = b1;
-        c2 = b2;
-        d1 = a1;
-        d2 = a2;
-    };
+// A filter's running state in locals while a loop runs through a block; Finish writes it back.
+class CFilter::CRun {
+public:
+    explicit CRun(CFilter& filter)
+        : filter(filter),
+          first(filter.sections[0]),
+          second(filter.sections[1]),
+          twoSections(filter.cascade == 1),
+          countdown(filter.updateCountdown) {
+        TakeCoefficients();
+    }
 
-    for (int i = 0; i < count; ++i) {
+    // One sample: the coefficient refresh this sample asks for, then the section or sections.
+    double Next(double x, const double* pitchMod, int i) {
         // Under modulation the coefficients follow the pitch every updateInterval-th sample.
         if (pitchMod != nullptr) {
             if (countdown == 0) {
-                countdown = updateInterval - 1;
-                refresh(pitchMod[i]);
+                countdown = filter.updateInterval - 1;
+                Refresh(pitchMod[i]);
             } else {
                 --countdown;
-                if (dirty) refresh(pitchMod[i]);
+                if (filter.dirty) Refresh(pitchMod[i]);
             }
-        } else if (dirty) {
-            refresh(0.0);
+        } else if (filter.dirty) {
+            Refresh(0.0);
         }
 
-        const double x = signal[i];
         double y = FlushSubnormal(c0 * x + c1 * first.x1 + c2 * first.x2 - d1 * first.y1 - d2 * first.y2);
         first.x2 = first.x1;
         first.x1 = x;
@@ -148,10 +152,51 @@ void CFilter::Render(int count, double* signal, const double* pitchMod) {
             second.y2 = second.y1;
             second.y1 = y;
         }
-        signal[i] = y * outGain;
+        return y * filter.outputGain;
     }
 
-    sections[0] = first;
-    sections[1] = second;
-    updateCountdown = countdown;
+    void Finish() {
+        filter.sections[0] = first;
+        filter.sections[1] = second;
+        filter.updateCountdown = countdown;
+    }
+
+private:
+    void Refresh(double pitchOffset) {
+        filter.UpdateCoefficients(pitchOffset);
+        TakeCoefficients();
+    }
+    void TakeCoefficients() {
+        c0 = filter.b0;
+        c1 = filter.b1;
+        c2 = filter.b2;
+        d1 = filter.a1;
+        d2 = filter.a2;
+    }
+
+    CFilter& filter;
+    Section first, second;
+    const bool twoSections;
+    int countdown;
+    double c0 = 0, c1 = 0, c2 = 0, d1 = 0, d2 = 0;
+};
+
+void CFilter::Render(int count, double* signal, const double* pitchMod) {
+    CRun run(*this);
+    for (int i = 0; i < count; ++i) signal[i] = run.Next(signal[i], pitchMod, i);
+    run.Finish();
+}
+
+// Both filters in one pass: the second's recursion for one sample runs while the first's computes the next.
+void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilter& second,
+                             const double* secondPitchMod, int count, double* signal, double* between) {
+    CRun runFirst(first);
+    CRun runSecond(second);
+    for (int i = 0; i < count; ++i) {
+        const double y = runFirst.Next(signal[i], firstPitchMod, i);
+        if (between != nullptr) between[i] = y;
+        signal[i] = runSecond.Next(y, secondPitchMod, i);
+    }
+    runFirst.Finish();
+    runSecond.Finish();
 }

@@ -16,6 +16,10 @@ public:
     void Reset();
     // Filters signal in place; pitchMod is null or `count` octave offsets added to the pitch.
     void Render(int count, double* signal, const double* pitchMod);
+    // first.Render and then second.Render on the same signal, in one pass, with the same results; `between`,
+    // unless null, receives the signal between the two.
+    static void RenderInSeries(CFilter& first, const double* firstPitchMod, CFilter& second,
+                               const double* secondPitchMod, int count, double* signal, double* between);
 
     // The cutoff (or centre) in Hz of the coefficients last computed, after the [1 Hz, rate/4] clamp.
     double GetCutoff() const { return cutoff; }
@@ -26,6 +30,7 @@ private:
     struct Section {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
+    class CRun;
     void UpdateCoefficients(double pitchOffset);
 
     int sampleRate = 0;
@@ -34,10 +39,12 @@ private:
     int cascade = 0;
     double pitch = 0;
     double resonance = 0;
+    double outputGain = 1;  // 10^(-resonance/20)
     double bandwidthFactor = 1;
     double damping = 0;
     double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double cutoff = 0;
+    double coefficientPitch = 0;  // the pitch the coefficients were computed for, unless dirty
     Section sections[2];
     bool dirty = true;
     int updateInterval = 4;

@@ -1,22 +1,18 @@
 // Table oscillator: sine/second-table morph, and a square whose edges are band-limited by the shared step.
 #include "voice/Oscillator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "voice/BlockMath.h"
 #include "voice/FastMath.h"
+#include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
 namespace {
 
 // 1 / ln 2 as the oscillators hold it: ln 2 and its reciprocal taken in single precision, then widened.
 double SinglePrecisionInvLog2() { return static_cast<double>(1.0f / static_cast<float>(std::log(2))); }
-
-// The table position of a phase: its fractional part; a phase that is not a number reads position 0.
-inline double TablePosition(double phase) {
-    if (phase >= 0.0 && phase < 1.0) return phase;
-    const double p = phase - std::floor(phase);
-    return (p >= 0.0 && p < 1.0) ? p : 0.0;
-}
 
 // 2 * zeroCrossings + 1 corrections; never more than the step has entries, whatever its header says.
 int RingSizeFor(const CStepTable& step) {
@@ -40,7 +36,8 @@ COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequ
     : COscillator(rate, tables, baseFrequency) {
     stepSource = &tables.stepTable;
     ringSize = RingSizeFor(tables.stepTable);
-    ring.assign(static_cast<size_t>(ringSize), 0.0);
+    // Twice the ring's length, so the pending corrections always lie side by side (see SlidePending).
+    ring.assign(2 * static_cast<size_t>(ringSize), 0.0);
 }
 
 void COscillator::SetFrequency(double f) {
@@ -64,19 +61,22 @@ void COscillator::SetWaveform(int w) {
 
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
-    const CWaveTable& sine = *sineTable;
-    double inc = 440.0 * Exp2(pitch - 5.0) / sampleRate;
+    const double steadyIncrement = 440.0 * Exp2(pitch - 5.0) / sampleRate;
     double ph = phase;
-    for (int i = 0; i < count; ++i) {
-        const double m = morphMod != nullptr ? morphMod[i] * morph : morph;
-        const double p = TablePosition(ph);
-        const double s = LookupWave(sine, p);
-        const double v = LookupWave(table, p);
-        out[i] = v * m + s * (1.0 - m);
-        // The modulation of sample i sets the step taken after it.
-        if (pitchMod != nullptr) inc = 440.0 * Exp2(pitchMod[i] + pitch - 5.0) / sampleRate;
-        ph = ph + inc;
-        if (ph >= 1.0) ph -= 1.0;
+    // A stretch of samples at a time: their steps together, then the phase running through them, then the
+    // waves read at those phases together.
+    double increments[kMorphChunk];
+    double phases[kMorphChunk];
+    for (int done = 0; done < count; done += kMorphChunk) {
+        const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
+        if (pitchMod != nullptr) PitchIncrementBlock(pitchMod + done, pitch, sampleRate, increments, n);
+        for (int i = 0; i < n; ++i) {
+            phases[i] = ph;
+            // The modulation of sample i sets the step taken after it.
+            ph = ph + (pitchMod != nullptr ? increments[i] : steadyIncrement);
+            if (ph >= 1.0) ph -= 1.0;
+        }
+        MorphBlock(phases, *sineTable, table, morphMod != nullptr ? morphMod + done : nullptr, morph, out + done, n);
     }
     phase = ph;
 }
@@ -89,14 +89,35 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
     int countdown = updateCountdown;
     double ph = phase;
     double pulse = pulseState;
+    // The ring's read position and fill stay in registers; an edge's corrections are added through them.
+    int pending = pendingCount;
+    int read = readIndex;
+    const double* corrections = ring.data();
+    const auto addEdge = [&](double f, double h) {
+        pendingCount = pending;
+        readIndex = read;
+        AddStepResidual(f, h);
+        pending = pendingCount;
+        read = readIndex;
+    };
+    // The steps of the coming update frames are computed together; each frame's modulation is read before
+    // any out[i] from that frame on is written, so out may be the modulation buffer.
+    double gridPitches[kGridChunk];
+    double gridIncrements[kGridChunk];
+    int gridNext = 0;
+    int gridCount = 0;
+    const auto computeGrid = [&](int from) {
+        gridCount = 0;
+        for (int at = from; at < count && gridCount < kGridChunk; at += updateInterval)
+            gridPitches[gridCount++] = pitchMod[at];
+        ClampedIncrementBlock(gridPitches, pitch, maxFrequency, sampleRate, gridIncrements, gridCount);
+        gridNext = 0;
+    };
     for (int i = 0; i < count; ++i) {
         if (pitchMod != nullptr) {
-            // pitchMod[i] is read before out[i] is written, so out may be the modulation buffer.
             if (countdown == 0) {
-                double f = 440.0 * Exp2(pitchMod[i] + pitch - 5.0);
-                if (f < 1.0) f = 1.0;
-                if (f > maxFrequency) f = maxFrequency;
-                inc = f / sampleRate;
+                if (gridNext == gridCount) computeGrid(i);
+                inc = gridIncrements[gridNext++];
                 countdown = updateInterval;
             }
             --countdown;
@@ -105,22 +126,23 @@ void COscillator::RenderBandLimited(const double* pitchMod, double* out, int cou
         ph += inc;
         if (ph >= 1.0) {
             ph -= 1.0;
-            AddStepResidual(ph / inc, 1.0);
+            addEdge(ph / inc, 1.0);
             pulse = 0.0;
         }
         if (pulse == 0.0 && ph > 0.5) {
-            AddStepResidual((ph - 0.5) / inc, -1.0);
+            addEdge((ph - 0.5) / inc, -1.0);
             pulse = 1.0;
         }
 
         double v = pulse;
-        if (pendingCount > 0) {
-            v += ring[readIndex];
-            --pendingCount;
-            if (++readIndex == ringSize) readIndex = 0;
+        if (pending > 0) {
+            v += corrections[read++];
+            if (--pending == 0) read = 0;
         }
         out[i] = 2.0 * v - 1.0;
     }
+    pendingCount = pending;
+    readIndex = read;
     phase = ph;
     pulseState = pulse;
     if (pitchMod != nullptr) {
@@ -149,19 +171,48 @@ void COscillator::AddStepResidual(double f, double h) {
     if (!(x >= 0.0 && x < static_cast<double>(last))) return;
     long long p = static_cast<long long>(x);
     const double mu = x - static_cast<double>(p);
+    if (stepSource->edgeTaps.BuiltFrom(*stepSource)) {
+        AddEdgeTaps(p, mu, h);
+        return;
+    }
 
     // Corrections still pending for coming frames take this edge's share on top.
+    SlidePending();
     int w = readIndex;
     for (int k = 0; k < pendingCount && p < last; ++k) {
-        ring[w] += (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
-        if (++w == ringSize) w = 0;
+        ring[w++] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
         p += O;
     }
     // The frames after them start with this edge's correction alone; the ring bounds them.
     while (p < last && pendingCount < ringSize) {
-        ring[w] = (1.0 - (S[p] + (S[p + 1] - S[p]) * mu)) * h;
+        ring[w++] = StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
         ++pendingCount;
-        if (++w == ringSize) w = 0;
         p += O;
     }
+}
+
+// The pending corrections run from readIndex on without wrapping; before an edge adds up to ringSize of
+// them, those still pending move to the front when the room behind them is short.
+void COscillator::SlidePending() {
+    if (readIndex + ringSize <= static_cast<int>(ring.size())) return;
+    std::copy(ring.begin() + readIndex, ring.begin() + readIndex + pendingCount, ring.begin());
+    readIndex = 0;
+}
+
+// The same corrections as AddStepResidual's loops, from the rearranged step, whose taps for one edge are
+// contiguous: the frames already pending take them on top, the frames after start with them.
+void COscillator::AddEdgeTaps(long long entry, double mu, double h) {
+    const CEdgeTaps& taps = stepSource->edgeTaps;
+    const int position = static_cast<int>(entry % stepSource->oversampling);
+    const int first = static_cast<int>(entry / stepSource->oversampling);
+    const int count = taps.TapsFrom(position, first);
+    const double* levels = taps.Levels(position) + first;
+    const double* rises = taps.Rises(position) + first;
+    const int added = count < pendingCount ? count : pendingCount;
+    const int room = ringSize - pendingCount;
+    const int started = count - added < room ? count - added : room;
+    SlidePending();
+    StepCorrectionBlock(&ring[readIndex], levels, rises, mu, h, added, true);
+    StepCorrectionBlock(&ring[readIndex + added], levels + added, rises + added, mu, h, started, false);
+    pendingCount += started;
 }

@@ -29,7 +29,7 @@ public:
     // read again on the next frame. Frequency, waveform and rate stay.
     void Reset();
 
-    // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null.
+    // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null; out is not pitchMod.
     void RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                      const double* morphMod, double morph);
     // Square wave whose edges are corrected by the band-limited step; out may be pitchMod.
@@ -44,6 +44,14 @@ public:
     int GetRingSize() const { return ringSize; }
 
 private:
+    void AddEdgeTaps(long long entry, double mu, double h);
+    void SlidePending();
+
+    // Samples whose phase steps RenderMorph computes at once.
+    static constexpr int kMorphChunk = 64;
+    // Update frames whose carrier steps RenderBandLimited computes at once.
+    static constexpr int kGridChunk = 32;
+
     int sampleRate;
     int waveform = 0;
     int updateInterval = 4;

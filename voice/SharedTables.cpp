@@ -55,6 +55,39 @@ void CStepTable::LoadFromResource() {
 
     table = new CWaveTable(count);
     std::memcpy(table->data, bytes.data + kStepHeaderBytes, static_cast<size_t>(count) * sizeof(double));
+    edgeTaps.Build(*this);
+}
+
+void CEdgeTaps::Build(const CStepTable& step) {
+    taps.clear();
+    source = nullptr;
+    // Only a step with several entries per position is worth rearranging (and bounded in size by its entries).
+    if (step.table == nullptr || step.oversampling < 1 || step.oversampling >= step.table->size - 1) return;
+    oversampling = step.oversampling;
+    lastEntry = step.table->size - 1;
+    tapsPerPosition = (lastEntry + oversampling - 1) / oversampling;
+    taps.assign(static_cast<size_t>(oversampling) * 2 * tapsPerPosition, 0.0);
+    const double* S = step.table->data;
+    for (int j = 0; j < oversampling; ++j) {
+        double* levels = &taps[static_cast<size_t>(j) * 2 * tapsPerPosition];
+        for (int k = 0; k < TapsFrom(j, 0); ++k) {
+            const int p = j + k * oversampling;
+            levels[k] = S[p];
+            levels[tapsPerPosition + k] = S[p + 1] - S[p];
+        }
+    }
+    source = S;
+}
+
+bool CEdgeTaps::BuiltFrom(const CStepTable& step) const {
+    return source != nullptr && step.table != nullptr && step.table->data == source &&
+           step.table->size - 1 == lastEntry && step.oversampling == oversampling;
+}
+
+int CEdgeTaps::TapsFrom(int j, int first) const {
+    const long long entry = j + static_cast<long long>(first) * oversampling;
+    if (entry >= lastEntry) return 0;
+    return static_cast<int>((lastEntry - entry + oversampling - 1) / oversampling);
 }
 
 CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveTableSize) {

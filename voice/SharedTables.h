@@ -1,6 +1,9 @@
 // Tables shared by every voice of the module: sine, triangle and the band-limited step.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 class CWaveTable {
 public:
     explicit CWaveTable(int size);
@@ -10,6 +13,29 @@ public:
 
     double* data;
     int size;
+};
+
+class CStepTable;
+
+// The step rearranged for edge corrections: for each position j within one output sample (0 <= j <
+// oversampling), the entries j, j + O, j + 2O, ... below the last one side by side, and beside them each
+// entry's rise to the entry after it, so the taps of one edge are contiguous.
+class CEdgeTaps {
+public:
+    void Build(const CStepTable& step);
+    // Whether these taps were built from the table the step holds now.
+    bool BuiltFrom(const CStepTable& step) const;
+    // The taps of position j, from the tap `first` on (entry j + first·O); their count is TapsFrom.
+    int TapsFrom(int j, int first) const;
+    const double* Levels(int j) const { return &taps[static_cast<size_t>(j) * 2 * tapsPerPosition]; }
+    const double* Rises(int j) const { return Levels(j) + tapsPerPosition; }
+
+private:
+    std::vector<double> taps;
+    int tapsPerPosition = 0;
+    int lastEntry = 0;
+    int oversampling = 0;
+    const double* source = nullptr;
 };
 
 // A band-limited step sampled `oversampling` times per output sample, spanning 2 * zeroCrossings samples.
@@ -27,6 +53,8 @@ public:
     CWaveTable* table = nullptr;
     int zeroCrossings = 0;
     int oversampling = 0;
+    // Built when the step is loaded.
+    CEdgeTaps edgeTaps;
 };
 
 class CSharedTables {

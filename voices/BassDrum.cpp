@@ -118,8 +118,7 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
         click[0] = 1;
         clickPending = false;
     }
-    clickLowPass.Render(count, click, nullptr);
-    clickBandPass.Render(count, click, nullptr);
+    CFilter::RenderInSeries(clickLowPass, nullptr, clickBandPass, nullptr, count, click, nullptr);
 
     // Low-passed noise joins the impulse; the click envelope shapes both.
     for (int i = 0; i < count; ++i) clickNoise[i] = noise[start + i];

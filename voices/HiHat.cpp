@@ -36,8 +36,7 @@ void CHiHat::RenderSpan(int start, int count, double* outLeft, double* outRight,
 
     // Filtered noise.
     ScaleBlock(signal, noise + start, kNoiseGain, count, true);
-    bandFilter.Render(count, signal, nullptr);
-    FilterAfterBand(count, signal);
+    FilterNoise(count, signal);
 
     // Loudness.
     envelope.Render(count, level);
@@ -64,4 +63,4 @@ void CHiHat::SetSampleRate(int rate) {
     bandFilter.SetSampleRate(rate);
 }
 
-void CHiHat::FilterAfterBand(int, double*) {}
+void CHiHat::FilterNoise(int count, double* signal) { bandFilter.Render(count, signal, nullptr); }

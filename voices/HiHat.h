@@ -24,8 +24,8 @@ protected:
     int FramesUntilSilent(int count) const override;
     void ResetBuildingBlocks() override;
     CHiHat(int sampleRate, int blockSize, const CHiHatSettings& settings);
-    // Filtering after the band-pass; the closed hat has none, the open hat its high-pass.
-    virtual void FilterAfterBand(int count, double* signal);
+    // The noise through the band-pass; the open hat adds its high-pass.
+    virtual void FilterNoise(int count, double* signal);
 
     // The building blocks in their fixed order; open to subclasses so tests can watch the envelope.
     CEnvelope envelope;

@@ -26,6 +26,7 @@ void CHiHatOpen::ResetBuildingBlocks() {
     highFilter.Reset();
 }
 
-void CHiHatOpen::FilterAfterBand(int count, double* signal) {
-    highFilter.Render(count, signal, nullptr);
+// The band-pass and then the high-pass, in one pass.
+void CHiHatOpen::FilterNoise(int count, double* signal) {
+    CFilter::RenderInSeries(bandFilter, nullptr, highFilter, nullptr, count, signal, nullptr);
 }

@@ -10,7 +10,7 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    void FilterAfterBand(int count, double* signal) override;
+    void FilterNoise(int count, double* signal) override;
     void ResetBuildingBlocks() override;
 
 private:

@@ -41,17 +41,14 @@ void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double*
     double* amplitude = Scratch(kAmplitude);
     double* sweep = Scratch(kSweep);
 
-    // Drive the noise into the fixed low-pass.
-    ScaleBlock(signal, noise + start, noiseGain, count, true);
-    toneFilter.Render(count, signal, nullptr);
-
     // Envelopes; the sweep becomes octaves of band-pass offset.
     ampEnvelope.Render(count, amplitude);
     sweepEnvelope.Render(count, sweep);
     ScaleBlock(sweep, sweep, sweepDepth, count, true);
 
-    // Swept band-pass, then loudness.
-    sweepFilter.Render(count, signal, sweep);
+    // The noise, driven into the fixed low-pass and on through the swept band-pass, then loudness.
+    ScaleBlock(signal, noise + start, noiseGain, count, true);
+    CFilter::RenderInSeries(toneFilter, nullptr, sweepFilter, sweep, count, signal, nullptr);
     amplifier.Apply(count, signal, amplitude);
 
     // Mix at the kit's gains as they are.

@@ -126,9 +126,7 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
 
     // Noise: low-passed for the snares, then also high-passed for the burst.
     for (int i = 0; i < count; ++i) burst[i] = noise[start + i];
-    noiseLowPass.Render(count, burst, nullptr);
-    for (int i = 0; i < count; ++i) snare[i] = burst[i];
-    noiseHighPass.Render(count, burst, nullptr);
+    CFilter::RenderInSeries(noiseLowPass, nullptr, noiseHighPass, nullptr, count, burst, snare);
     snapEnvelope.Render(count, level1);
     noiseEnvelope.Render(count, level2);
     amplifier.Apply(count, burst, level1);

@@ -228,3 +228,39 @@ TEST(Filter, ResetStartsLikeANewFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two filters run in series in one pass give the bits of one Render after the other, with and without
+// modulation, across calls of odd lengths (the update countdown carries over), and hand out the signal
+// between them.
+TEST(Filter, InSeriesMatchesOneAfterTheOther) {
+    std::vector<double> noise(1500), sweep(1500);
+    uint32_t state = 7;
+    for (size_t i = 0; i < noise.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise[i] = static_cast<double>(state >> 8) / (1u << 24) - 0.5;
+        sweep[i] = 2.0 * std::sin(0.01 * static_cast<double>(i));
+    }
+    const double* const modulations[] = {nullptr, sweep.data()};
+    for (const double* modulation : modulations) {
+        CFilter a1, b1, a2, b2;
+        a1.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
+        a2.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
+        b1.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
+        b2.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
+        std::vector<double> separate = noise, together = noise, between(noise.size()), expectedBetween;
+        for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 6) {
+            const int count = std::min(length, static_cast<int>(noise.size()) - start);
+            const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
+            a1.Render(count, separate.data() + start, nullptr);
+            expectedBetween.insert(expectedBetween.end(), separate.begin() + start, separate.begin() + start + count);
+            b1.Render(count, separate.data() + start, pitchMod);
+            CFilter::RenderInSeries(a2, nullptr, b2, pitchMod, count, together.data() + start, between.data() + start);
+        }
+        EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()));
+        EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()));
+    }
+}
+
+}  // namespace

@@ -89,7 +89,7 @@ TEST(ModuleEntry, ProcessorFlagsChooseTheVoicesPath) {
     // Every processor the product runs on has MMX, SSE and SSE2.
     EXPECT_EQ(flags & (CpuMMX | CpuSSE | CpuSSE2), CpuMMX | CpuSSE | CpuSSE2);
 #endif
-    EXPECT_EQ(flags & ~(CpuMMX | CpuSSE | CpuSSE2 | Cpu3DNow), 0);
+    EXPECT_EQ(flags & ~(CpuMMX | CpuSSE | CpuSSE2 | Cpu3DNow | CpuAVX2), 0);
     Close(effect);
 }
 

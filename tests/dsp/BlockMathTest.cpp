@@ -1,0 +1,204 @@
+// The packed block functions against the scalar ones: the same bits on every path, lane by lane, for
+// ordinary values, the edges of the packed range, the scalar code's limits and values that are not numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "voice/BlockMath.h"
+#include "voice/CpuFeatures.h"
+#include "voice/SharedTables.h"
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool Available(VectorPath path) {
+    const int32_t detected = DetectCpuFlags();
+    switch (path) {
+        case VectorPath::Avx2:
+            return (detected & CpuAVX2) != 0;
+        case VectorPath::Sse2:
+            return (detected & CpuSSE2) != 0;
+        default:
+            return true;
+    }
+}
+
+// Samples a block function may meet: mostly `typical`, with the awkward values mixed in so that they land in
+// every lane position of a pack.
+std::vector<double> Values(std::uniform_real_distribution<double> typical, const std::vector<double>& awkward,
+                           size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<double> values(count);
+    for (size_t i = 0; i < count; ++i) values[i] = typical(random);
+    for (size_t i = 0; i < awkward.size() && i * 7 < count; ++i) values[i * 7 + seed % 5] = awkward[i];
+    return values;
+}
+
+void ExpectSameBits(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (std::memcmp(&expected[i], &actual[i], sizeof(double)) != 0) {
+            ADD_FAILURE() << what << ": sample " << i << " is " << actual[i] << ", the scalar code gives " << expected[i];
+            return;
+        }
+    }
+}
+
+// Exponential arguments at and around every bound the code has: the packed range, the scalar code's
+// infinity and zero limits, subnormal results, and the non-numbers.
+const std::vector<double> kAwkwardExponents = {
+    0.0, -0.0, 1.0, -1.0, 0.5, 1e-300, -1e-300, 1000.0, -1000.0, std::nextafter(1000.0, kInf),
+    std::nextafter(-1000.0, -kInf), 700.0, -700.0, 700.0000001, -700.0000001, 1023.9, 1024.0, 1024.5,
+    -1022.5, -1040.0, -1074.9, -1075.0, -1076.0, 709.8, 709.9, -745.1, -745.3, kInf, -kInf, kNaN, -kNaN,
+    1.0 / 128, -1.0 / 128, 63.0 / 64, 1e6, -1e6};
+
+class BlockMathPaths : public ::testing::TestWithParam<VectorPath> {
+protected:
+    void SetUp() override {
+        if (!Available(GetParam())) GTEST_SKIP() << "this processor lacks the path";
+    }
+    const CBlockMath& Scalar() const { return BlockMathFor(VectorPath::Scalar); }
+    const CBlockMath& Packed() const { return BlockMathFor(GetParam()); }
+};
+
+// Counts below, at and above whole packs, and starts off every alignment.
+const int kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 64, 513};
+
+TEST_P(BlockMathPaths, ExponentialGainMatchesScalar) {
+    const std::vector<double> control =
+        Values(std::uniform_real_distribution<double>(-0.2, 1.2), kAwkwardExponents, 2000, 1);
+    const std::vector<double> signal =
+        Values(std::uniform_real_distribution<double>(-2, 2), {0.0, -0.0, kInf, -kInf, kNaN, 1e-310}, 2000, 2);
+    for (int count : kCounts) {
+        for (int start = 0; start < 4; ++start) {
+            std::vector<double> expected(signal.begin() + start, signal.begin() + start + count);
+            std::vector<double> actual = expected;
+            Scalar().exponentialGain(expected.data(), control.data() + start, count);
+            Packed().exponentialGain(actual.data(), control.data() + start, count);
+            ExpectSameBits(expected, actual, "gain");
+        }
+    }
+    // An envelope at rest or holding: whole packs of 0, -0 or 1, against signals that are not numbers too.
+    for (double level : {0.0, -0.0, 1.0}) {
+        const std::vector<double> still(64, level);
+        std::vector<double> expected(signal.begin(), signal.begin() + 64), actual = expected;
+        Scalar().exponentialGain(expected.data(), still.data(), 64);
+        Packed().exponentialGain(actual.data(), still.data(), 64);
+        ExpectSameBits(expected, actual, "gain of a still envelope");
+    }
+    // The whole range of the awkward values, in place (signal and control the same buffer).
+    std::vector<double> expected = control, actual = control;
+    Scalar().exponentialGain(expected.data(), expected.data(), static_cast<int>(expected.size()));
+    Packed().exponentialGain(actual.data(), actual.data(), static_cast<int>(actual.size()));
+    ExpectSameBits(expected, actual, "gain in place");
+}
+
+TEST_P(BlockMathPaths, PitchIncrementMatchesScalar) {
+    const std::vector<double> pitchMod =
+        Values(std::uniform_real_distribution<double>(-3, 9), kAwkwardExponents, 2000, 3);
+    struct Case {
+        double pitch;
+        int sampleRate;
+    };
+    const Case cases[] = {{0.0, 44100}, {5.0, 48000}, {-2.25, 22050}, {1.861, 192000}, {3.7, 1}, {995.0, 44100}};
+    for (const Case& c : cases) {
+        for (int count : kCounts) {
+            std::vector<double> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
+            Scalar().pitchIncrement(pitchMod.data() + 1, c.pitch, c.sampleRate, expected.data(), count);
+            Packed().pitchIncrement(pitchMod.data() + 1, c.pitch, c.sampleRate, actual.data(), count);
+            ExpectSameBits(expected, actual, "increment");
+            // A carrier's steps, its frequency held within 1 Hz and a limit below, at or above what it reaches.
+            for (double limit : {c.sampleRate * 0.25, 1.0, 0.5, kInf}) {
+                Scalar().clampedIncrement(pitchMod.data() + 2, c.pitch, limit, c.sampleRate, expected.data(), count);
+                Packed().clampedIncrement(pitchMod.data() + 2, c.pitch, limit, c.sampleRate, actual.data(), count);
+                ExpectSameBits(expected, actual, "clamped increment");
+            }
+        }
+    }
+    // Written over its own modulation.
+    std::vector<double> expected = pitchMod, actual = pitchMod;
+    Scalar().pitchIncrement(expected.data(), 5.0, 44100, expected.data(), static_cast<int>(expected.size()));
+    Packed().pitchIncrement(actual.data(), 5.0, 44100, actual.data(), static_cast<int>(actual.size()));
+    ExpectSameBits(expected, actual, "increment in place");
+}
+
+TEST_P(BlockMathPaths, CurvesMatchScalar) {
+    const std::vector<double> phases = Values(std::uniform_real_distribution<double>(0, 1),
+                                              {0.0, 1.0, -0.0, kNaN, kInf, 1e-320, 0.9999999999999999}, 2000, 4);
+    // The design's curves, and curves that push the argument past the packed range and the scalar limits.
+    const double curves[] = {-8, -6, -4, -2, 1, 2, 0.5, -699.9, 700.5, 745.5, -800, 1e308};
+    for (double curve : curves) {
+        const double norm = 1.0 / (1.0 - std::exp(curve));
+        for (int count : kCounts) {
+            for (bool decay : {false, true}) {
+                std::vector<double> expected(phases.begin() + 3, phases.begin() + 3 + count);
+                std::vector<double> actual = expected;
+                (decay ? Scalar().decayCurve : Scalar().attackCurve)(expected.data(), curve, norm, count);
+                (decay ? Packed().decayCurve : Packed().attackCurve)(actual.data(), curve, norm, count);
+                ExpectSameBits(expected, actual, decay ? "decay" : "attack");
+            }
+        }
+    }
+}
+
+TEST_P(BlockMathPaths, MorphMatchesScalar) {
+    // Phases at the table's ends and outside [0, 1), which the oscillator reads at their fractional part.
+    const std::vector<double> phases = Values(
+        std::uniform_real_distribution<double>(0, 1),
+        {0.0, -0.0, 1.0, 1.5, -0.25, kNaN, kInf, 0.9999999999999999, 8191.0 / 8192, 8191.5 / 8192, 1e-300}, 2000, 7);
+    const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN, 0.0}, 2000, 8);
+    const CSharedTables& tables = GetSharedTables();
+    for (int count : kCounts) {
+        for (const double* morphMod : {static_cast<const double*>(nullptr), morphs.data() + 1}) {
+            std::vector<double> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
+            Scalar().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, expected.data(),
+                           count);
+            Packed().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, actual.data(),
+                           count);
+            ExpectSameBits(expected, actual, "morph");
+        }
+    }
+}
+
+// Wide random arguments over the whole packed range: every table entry and exponent in every lane.
+TEST_P(BlockMathPaths, WholePackedRangeMatchesScalar) {
+    const std::vector<double> control =
+        Values(std::uniform_real_distribution<double>(-1001, 1001), kAwkwardExponents, 200000, 5);
+    std::vector<double> expected(control.size(), 1.0), actual(control.size(), 1.0);
+    Scalar().exponentialGain(expected.data(), control.data(), static_cast<int>(control.size()));
+    Packed().exponentialGain(actual.data(), control.data(), static_cast<int>(control.size()));
+    ExpectSameBits(expected, actual, "2^x - 1");
+
+    std::vector<double> phases = Values(std::uniform_real_distribution<double>(-1, 1), {}, 200000, 6);
+    std::vector<double> expectedLevels = phases, actualLevels = phases;
+    Scalar().attackCurve(expectedLevels.data(), 701, 1.0, static_cast<int>(phases.size()));
+    Packed().attackCurve(actualLevels.data(), 701, 1.0, static_cast<int>(phases.size()));
+    ExpectSameBits(expectedLevels, actualLevels, "1 - e^x");
+}
+
+TEST(BlockMath, PathFollowsTheProcessorFlags) {
+    const int32_t saved = GetCpuFlags();
+    SetCpuFlags(0);
+    EXPECT_EQ(ChosenVectorPath(), VectorPath::Scalar);
+    SetCpuFlags(CpuMMX | CpuSSE);
+    EXPECT_EQ(ChosenVectorPath(), VectorPath::Scalar);
+#if defined(__SSE2__)
+    SetCpuFlags(CpuMMX | CpuSSE | CpuSSE2);
+    EXPECT_EQ(ChosenVectorPath(), VectorPath::Sse2);
+    SetCpuFlags(CpuMMX | CpuSSE | CpuSSE2 | CpuAVX2);
+    EXPECT_EQ(ChosenVectorPath(), VectorPath::Avx2);
+#endif
+    SetCpuFlags(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlockMathPaths, ::testing::Values(VectorPath::Sse2, VectorPath::Avx2),
+                         [](const auto& info) { return info.param == VectorPath::Avx2 ? "Avx2" : "Sse2"; });
+
+}  // namespace

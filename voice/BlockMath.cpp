@@ -1,0 +1,93 @@
+// The scalar block functions, which are the reference, and the choice of path for each call.
+#include "voice/BlockMath.h"
+
+#include "voice/SampleForms.h"
+
+// The packed paths, built where the instruction sets exist (BlockMathSse2.cpp, BlockMathAvx2.cpp).
+extern const CBlockMath kBlockMathSse2;
+extern const CBlockMath kBlockMathAvx2;
+
+namespace {
+
+void ExponentialGainScalar(double* signal, const double* control, int count) {
+    for (int i = 0; i < count; ++i) signal[i] = ExponentialGainSample(signal[i], control[i]);
+}
+
+void PitchIncrementScalar(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
+    for (int i = 0; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
+}
+
+void ClampedIncrementScalar(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                            double* increment, int count) {
+    for (int i = 0; i < count; ++i) increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate);
+}
+
+void AttackCurveScalar(double* level, double curve, double norm, int count) {
+    for (int i = 0; i < count; ++i) level[i] = AttackCurveSample(level[i], curve, norm);
+}
+
+void DecayCurveScalar(double* level, double curve, double norm, int count) {
+    for (int i = 0; i < count; ++i) level[i] = DecayCurveSample(level[i], curve, norm);
+}
+
+void MorphScalar(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                 double morph, double* out, int count) {
+    for (int i = 0; i < count; ++i)
+        out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+}
+
+void StepCorrectionScalar(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                          bool accumulate) {
+    if (accumulate) {
+        for (int i = 0; i < count; ++i) ring[i] += StepCorrectionSample(levels[i], rises[i], mu, h);
+    } else {
+        for (int i = 0; i < count; ++i) ring[i] = StepCorrectionSample(levels[i], rises[i], mu, h);
+    }
+}
+
+const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, ClampedIncrementScalar,
+                                     AttackCurveScalar,     DecayCurveScalar,     MorphScalar,
+                                     StepCorrectionScalar};
+
+}  // namespace
+
+const CBlockMath& BlockMathFor(VectorPath path) {
+#if defined(__SSE2__)
+    if (path == VectorPath::Avx2) return kBlockMathAvx2;
+    if (path == VectorPath::Sse2) return kBlockMathSse2;
+#else
+    (void)path;
+#endif
+    return kBlockMathScalar;
+}
+
+void ExponentialGainBlock(double* signal, const double* control, int count) {
+    BlockMathFor(ChosenVectorPath()).exponentialGain(signal, control, count);
+}
+
+void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
+    BlockMathFor(ChosenVectorPath()).pitchIncrement(pitchMod, pitch, sampleRate, increment, count);
+}
+
+void ClampedIncrementBlock(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                           double* increment, int count) {
+    BlockMathFor(ChosenVectorPath()).clampedIncrement(pitchMod, pitch, maxFrequency, sampleRate, increment, count);
+}
+
+void AttackCurveBlock(double* level, double curve, double norm, int count) {
+    BlockMathFor(ChosenVectorPath()).attackCurve(level, curve, norm, count);
+}
+
+void DecayCurveBlock(double* level, double curve, double norm, int count) {
+    BlockMathFor(ChosenVectorPath()).decayCurve(level, curve, norm, count);
+}
+
+void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                double morph, double* out, int count) {
+    BlockMathFor(ChosenVectorPath()).morph(phases, sine, table, morphMod, morph, out, count);
+}
+
+void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                         bool accumulate) {
+    BlockMathFor(ChosenVectorPath()).stepCorrection(ring, levels, rises, mu, h, count, accumulate);
+}

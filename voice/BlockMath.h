@@ -1,0 +1,46 @@
+// Block forms of the building blocks' per-sample exponentials, evaluated one, two or four samples at a time.
+#pragma once
+
+#include "voice/VectorPath.h"
+
+class CWaveTable;
+
+// Each function gives, sample by sample, exactly the bits of the scalar expression in its comment, with
+// Exp2 and Exp those of voice/FastMath.h, on every path. Arguments may alias where they are the same kind.
+
+// signal[i] = signal[i] * (Exp2(control[i]) - 1): the amplifier's exponential law.
+void ExponentialGainBlock(double* signal, const double* control, int count);
+// increment[i] = 440 * Exp2(pitchMod[i] + pitch - 5) / sampleRate: an oscillator's phase step.
+void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count);
+// increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate): a carrier's steps.
+void ClampedIncrementBlock(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                           double* increment, int count);
+// level[i] = (1 - Exp(level[i] * curve)) * norm: a curved attack at the phases held in level.
+void AttackCurveBlock(double* level, double curve, double norm, int count);
+// level[i] = 1 - (1 - Exp(level[i] * curve)) * norm: a curved decay at the phases held in level.
+void DecayCurveBlock(double* level, double curve, double norm, int count);
+
+// out[i] = MorphSample(sine, table, phases[i], m) with m = morphMod[i] * morph, or morph when morphMod is null.
+void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                double morph, double* out, int count);
+// ring[i] = ring[i] + StepCorrectionSample(levels[i], rises[i], mu, h), or without `accumulate`
+// ring[i] = StepCorrectionSample(...): one edge's corrections added to the frames still pending, or started.
+void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                         bool accumulate);
+
+// One path's implementations of the functions above.
+struct CBlockMath {
+    void (*exponentialGain)(double* signal, const double* control, int count);
+    void (*pitchIncrement)(const double* pitchMod, double pitch, int sampleRate, double* increment, int count);
+    void (*clampedIncrement)(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
+                             double* increment, int count);
+    void (*attackCurve)(double* level, double curve, double norm, int count);
+    void (*decayCurve)(double* level, double curve, double norm, int count);
+    void (*morph)(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                  double morph, double* out, int count);
+    void (*stepCorrection)(double* ring, const double* levels, const double* rises, double mu, double h, int count,
+                           bool accumulate);
+};
+
+// The implementations of a path; a path this build does not have gives the scalar ones.
+const CBlockMath& BlockMathFor(VectorPath path);

@@ -1,0 +1,109 @@
+// The block functions four lanes at a time with AVX2. Only these functions are compiled for AVX2, and they
+// run only when the processor flags say the processor has it, so every build still runs on SSE2 alone.
+//
+// FastMath.h and SampleForms.h come first, before the instruction set is widened, so that their
+// scalar functions, which other files share, are compiled for the base instruction set here too.
+#include <cstdint>
+
+#include "voice/BlockMath.h"
+#include "voice/SampleForms.h"
+#include "voice/FastMath.h"
+#include "voice/SharedTables.h"
+
+#if defined(__SSE2__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+#include "voice/BlockMathLanes.h"
+
+namespace {
+
+struct Pack4 {
+    __m256d v;
+};
+inline Pack4 operator+(Pack4 a, Pack4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline Pack4 operator-(Pack4 a, Pack4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
+inline Pack4 operator*(Pack4 a, Pack4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+inline Pack4 operator/(Pack4 a, Pack4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+
+struct Avx2Lanes {
+    using Pack = Pack4;
+    static constexpr int kLanes = 4;
+
+    static Pack Load(const double* at) { return {_mm256_loadu_pd(at)}; }
+    static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
+    static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
+
+    static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
+    static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
+
+    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
+        return _mm256_movemask_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(value), _CMP_EQ_OQ)) == 0xF;
+    }
+
+    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));
+        return _mm256_movemask_pd(inside) == 0xF;
+    }
+
+    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p.v, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(p.v, _mm256_set1_pd(1.0), _CMP_LT_OQ));
+        return _mm256_movemask_pd(inside) == 0xF;
+    }
+
+    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
+    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
+    // first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
+                                                          Pack* s, Pack* v) {
+        if (sine.size != table.size) return false;
+        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(table.size)), p.v);
+        const __m128i k = _mm256_cvttpd_epi32(x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) != 0) return false;
+        const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        s->v = Interpolate(sine.data, at, fraction);
+        v->v = Interpolate(table.data, at, fraction);
+        return true;
+    }
+
+    // d[k] + (d[k + 1] - d[k]) · fraction for the four entries k in at.
+    __attribute__((always_inline)) static __m256d Interpolate(const double* d, const int32_t* at, __m256d fraction) {
+        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[0])),
+                                                       _mm_loadu_pd(d + at[2]), 1);
+        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[1])),
+                                                      _mm_loadu_pd(d + at[3]), 1);
+        const __m256d here = _mm256_unpacklo_pd(evenLanes, oddLanes);
+        const __m256d there = _mm256_unpackhi_pd(evenLanes, oddLanes);
+        return _mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction));
+    }
+
+    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+        using namespace fastmath;
+        const __m128i biased = _mm_add_epi32(_mm256_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
+        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
+        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
+        // Four loads of one {hi, lo} entry each, rearranged into a pack of his and a pack of los: quicker
+        // than gathering them on the processors we measured.
+        const __m128d e0 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 0)].hi);
+        const __m128d e1 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 1)].hi);
+        const __m128d e2 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 2)].hi);
+        const __m128d e3 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 3)].hi);
+        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
+        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
+        hi->v = _mm256_unpacklo_pd(evenLanes, oddLanes);
+        lo->v = _mm256_unpackhi_pd(evenLanes, oddLanes);
+        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
+        scale->v = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(exponent), 52));
+    }
+};
+
+}  // namespace
+
+extern constexpr CBlockMath kBlockMathAvx2 = lanes::BlockMathOf<Avx2Lanes>();
+#pragma GCC pop_options
+#endif

@@ -1,0 +1,94 @@
+// The block functions two lanes at a time with SSE2, the instruction set every build for x86 assumes.
+#include <cstdint>
+
+#include "voice/BlockMath.h"
+#include "voice/SampleForms.h"
+#include "voice/FastMath.h"
+#include "voice/SharedTables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "voice/BlockMathLanes.h"
+
+namespace {
+
+struct Pack2 {
+    __m128d v;
+};
+inline Pack2 operator+(Pack2 a, Pack2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Pack2 operator-(Pack2 a, Pack2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline Pack2 operator*(Pack2 a, Pack2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline Pack2 operator/(Pack2 a, Pack2 b) { return {_mm_div_pd(a.v, b.v)}; }
+
+struct Sse2Lanes {
+    using Pack = Pack2;
+    static constexpr int kLanes = 2;
+
+    static Pack Load(const double* at) { return {_mm_loadu_pd(at)}; }
+    static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
+    static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
+
+    static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
+    static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }
+
+    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
+        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, _mm_set1_pd(value))) == 0x3;
+    }
+
+    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
+        return _mm_movemask_pd(inside) == 0x3;
+    }
+
+    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(p.v, _mm_setzero_pd()), _mm_cmplt_pd(p.v, _mm_set1_pd(1.0)));
+        return _mm_movemask_pd(inside) == 0x3;
+    }
+
+    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
+    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
+    // first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
+                                                          Pack* s, Pack* v) {
+        if (sine.size != table.size) return false;
+        const __m128d x = _mm_mul_pd(_mm_set1_pd(static_cast<double>(table.size)), p.v);
+        const __m128i k = _mm_cvttpd_epi32(x);
+        // Only the two low lanes hold entries.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) & 0xFF) != 0) return false;
+        const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
+        const int k0 = _mm_cvtsi128_si32(k);
+        const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        s->v = Interpolate(sine.data, k0, k1, fraction);
+        v->v = Interpolate(table.data, k0, k1, fraction);
+        return true;
+    }
+
+    // d[k] + (d[k + 1] - d[k]) · fraction for the entries k0 and k1.
+    __attribute__((always_inline)) static __m128d Interpolate(const double* d, int k0, int k1, __m128d fraction) {
+        const __m128d first = _mm_loadu_pd(d + k0);
+        const __m128d second = _mm_loadu_pd(d + k1);
+        const __m128d here = _mm_unpacklo_pd(first, second);
+        const __m128d there = _mm_unpackhi_pd(first, second);
+        return _mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction));
+    }
+
+    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+        using namespace fastmath;
+        const __m128i biased = _mm_add_epi32(_mm_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
+        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
+        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
+        const __m128d first = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(j)].hi);
+        const __m128d second = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(_mm_srli_si128(j, 4))].hi);
+        hi->v = _mm_unpacklo_pd(first, second);
+        lo->v = _mm_unpackhi_pd(first, second);
+        // 2^n from the exponent field: (n + 1023) << 52 in each 64-bit lane.
+        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
+        scale->v = _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(exponent, _mm_setzero_si128()), 52));
+    }
+};
+
+}  // namespace
+
+extern constexpr CBlockMath kBlockMathSse2 = lanes::BlockMathOf<Sse2Lanes>();
+#endif
