@@ -64,13 +64,16 @@ build_preset() {
 
 # Windows tests need an X display for their windows; Xvfb gives them one.
 # Wine's helper processes are stopped before the display goes, so none of them complains about a lost X server.
+# Stages that run side by side (the Windows tests and the sanitizer presets) each get a display of their own:
+# XVFB_FIRST is where the search for a free display number starts, and only the wine prefixes named in
+# WINE_PREFIXES are stopped, so one stage never takes down another's wine server.
 with_display() {
     if [[ -n "${DISPLAY:-}" ]]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        xvfb-run -a -n "${XVFB_FIRST:-99}" -s "-screen 0 1280x1024x24" bash -c '
             "$@"; rc=$?
-            for prefix in build/*/wineprefix; do
+            for prefix in ${WINE_PREFIXES:-build/*/wineprefix}; do
                 [[ -d $prefix ]] && WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null
             done
             exit $rc' with_display "$@"
@@ -80,10 +83,13 @@ with_display() {
 run_tests() {
     local preset=$1
     local log=build/$preset.test.log rc=0
+    local first
     case "$preset" in
-        win32|win64) with_display ctest --preset "$preset" >"$log" 2>&1 || rc=$? ;;
-        *) ctest --preset "$preset" >"$log" 2>&1 || rc=$? ;;
+        native) first=110 ;; win32) first=120 ;; win64) first=130 ;; asan) first=140 ;; tsan) first=150 ;;
+        *) first=160 ;;
     esac
+    XVFB_FIRST=$first WINE_PREFIXES=build/$preset/wineprefix with_display ctest --preset "$preset" >"$log" 2>&1 ||
+        rc=$?
     # ctest closes with "N% tests passed, F tests failed out of T".
     local line total failed
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
