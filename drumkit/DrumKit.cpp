@@ -80,6 +80,7 @@ CDrumKit::CDrumKit(CHost* host, CDrumKitInfo* info)
       sampleRate(host->GetSampleRate()),
       blockSize(host->GetBlockSize()),
       noise(AllocateAlignedDoubles(blockSize)),
+      noiseCapacity(blockSize > 0 ? blockSize : 0),
       info(info) {
     ports = new CPort*[2];
     ports[kControlIn] = new CPort(host, this, kControlInKind, "Control In");
@@ -219,8 +220,11 @@ void CDrumKit::SetSampleRate(int hertz) {
 void CDrumKit::SetBlockSize(int frames) {
     if (frames < 0) frames = 0;
     for (CDrumKitVoice* voice : voices) voice->ReallocateScratch(frames);
-    FreeAlignedDoubles(noise);
-    noise = AllocateAlignedDoubles(frames);
+    if (frames > noiseCapacity) {
+        FreeAlignedDoubles(noise);
+        noise = AllocateAlignedDoubles(frames);
+        noiseCapacity = frames;
+    }
     blockSize = frames;
 }
 

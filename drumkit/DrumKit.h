@@ -64,6 +64,8 @@ private:
     // each read sees one whole value written by some thread (plain loads and stores on x86).
     std::atomic<double> parameterValues[kParameterCount];
     double* noise;
+    // Frames the noise block holds: the longest block so far (see CDrumKitVoice::ReallocateScratch).
+    int32_t noiseCapacity;
     CDrumKitVoice* voices[kKitVoiceCount];
     CDrumKitGUI* editor = nullptr;
     // A change made on any thread but the editor's (the audio thread above all) takes no lock and touches

@@ -10,6 +10,7 @@
 
 CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
     : blockSize(blockSize > 0 ? blockSize : 0),
+      scratchCapacity(this->blockSize),
       sampleRate(sampleRate),
       bufferCount(bufferCount > 0 ? bufferCount : 0),
       scratch(nullptr) {
@@ -20,7 +21,7 @@ CDrumKitVoice::~CDrumKitVoice() { FreeScratch(); }
 
 void CDrumKitVoice::AllocateScratch() {
     scratch = new double*[bufferCount];
-    for (int i = 0; i < bufferCount; ++i) scratch[i] = AllocateAlignedDoubles(blockSize);
+    for (int i = 0; i < bufferCount; ++i) scratch[i] = AllocateAlignedDoubles(scratchCapacity);
 }
 
 void CDrumKitVoice::FreeScratch() {
@@ -31,8 +32,10 @@ void CDrumKitVoice::FreeScratch() {
 }
 
 void CDrumKitVoice::ReallocateScratch(int newBlockSize) {
-    FreeScratch();
     blockSize = newBlockSize > 0 ? newBlockSize : 0;
+    if (blockSize <= scratchCapacity) return;
+    FreeScratch();
+    scratchCapacity = blockSize;
     AllocateScratch();
 }
 

@@ -54,6 +54,9 @@ protected:
 
     CControlBuffer eventQueue;
     int blockSize;
+    // Frames the scratch buffers hold: the longest block so far, so a host that shortens and lengthens its
+    // blocks within that length never makes the audio thread allocate.
+    int scratchCapacity;
     int sampleRate;
     int bufferCount;
     double** scratch;

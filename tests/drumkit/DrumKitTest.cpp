@@ -330,6 +330,24 @@ TEST(DrumKit, AfterSetBlockSize64WorkWritesExactly64FramesAndNoiseValues) {
     EXPECT_EQ(run.nextNoise, std::vector<double>(expected.begin() + 64, expected.end()));
 }
 
+// A host that shortens its blocks and lengthens them again, within the longest it has used, gets no new
+// buffers: nothing is freed or allocated on its audio thread. Only a longer block than any before does that.
+TEST(DrumKit, BlockLengthsWithinTheLongestSoFarKeepTheBuffers) {
+    KitRig rig;
+    const double* noise = rig.kit.NoiseBlock();
+    for (int frames : {64, 1, kBlock, 333}) {
+        rig.kit.SetBlockSize(frames);
+        EXPECT_EQ(rig.kit.NoiseBlock(), noise) << frames;
+        EXPECT_EQ(rig.kit.BlockSize(), frames);
+    }
+    rig.kit.SetBlockSize(4 * kBlock);
+    EXPECT_EQ(rig.kit.BlockSize(), 4 * kBlock);
+    rig.kit.ResizePortBuffers(4 * kBlock);
+    Send(rig.kit, EventNoteOn, kMidTomNote, 1.0, 4 * kBlock - 1);
+    rig.kit.Work();
+    EXPECT_NE(rig.kit.Port(1)->Audio()->Channel(0)[4 * kBlock - 1], 0.0);
+}
+
 // A block size beyond the port buffers (a driver that did not resize them) renders silence into the buffers
 // as they are; the note waits and sounds once the buffers fit.
 TEST(DrumKitRobustness, BlockLongerThanThePortBuffersIsSilentUntilTheyFit) {

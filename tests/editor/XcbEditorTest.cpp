@@ -155,7 +155,9 @@ TEST(XcbEditor, OpeningAgainReplacesTheEditorAndItsWindow) {
     ASSERT_NE(second, nullptr);
     Sync(TestConnection());
     // The new connection may be given the old one's ids again; only one window is left either way.
-    if (second->Window() != first) EXPECT_FALSE(WindowExists(first));
+    if (second->Window() != first) {
+        EXPECT_FALSE(WindowExists(first));
+    }
     EXPECT_EQ(ChildrenOf(rig.parent.Id()), std::vector<xcb_window_t>{second->Window()});
     EXPECT_EQ(rig.kit.kit.Editor(), second);
 }
