@@ -1,4 +1,4 @@
-// What the kit needs of its editor, so the portable kit builds where no editor exists.
+// What the kit needs of its editor, so the kit's code does not depend on the window toolkit.
 #pragma once
 
 #include "machine/Machine.h"
@@ -7,7 +7,8 @@ class CDrumKit;
 class CDrumKitGUI;
 class CDrumKitInfo;
 
-// Each returns null or does nothing in a build without an editor.
+// CreateDrumKitEditor answers null when the editor cannot be made (no pictures, or a window toolkit failure,
+// which the toolkit has already reported); the others accept null.
 CDrumKitGUI* CreateDrumKitEditor(WindowHandle parent, CDrumKit* kit, CDrumKitInfo* info);
 void DestroyDrumKitEditor(CDrumKitGUI* editor);
 WindowHandle DrumKitEditorWindow(CDrumKitGUI* editor);
