@@ -23,4 +23,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+# A server that stays up between the programs of a test run, so a program never starts while the last
+# one's server is shutting down (wine then fails to start it: "Application could not be started").
+# It is already running after the first call; build.sh stops it when its tests are done.
+wineserver -p60 2>/dev/null || true
 exec wine "$@"
