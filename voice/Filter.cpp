@@ -200,3 +200,16 @@ void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilte
     runFirst.Finish();
     runSecond.Finish();
 }
+
+// Two independent filters in one pass: each one's recursion runs while the other's waits on its own.
+void CFilter::RenderSideBySide(CFilter& first, double* firstSignal, const double* firstPitchMod, CFilter& second,
+                               double* secondSignal, const double* secondPitchMod, int count) {
+    CRun runFirst(first);
+    CRun runSecond(second);
+    for (int i = 0; i < count; ++i) {
+        firstSignal[i] = runFirst.Next(firstSignal[i], firstPitchMod, i);
+        secondSignal[i] = runSecond.Next(secondSignal[i], secondPitchMod, i);
+    }
+    runFirst.Finish();
+    runSecond.Finish();
+}

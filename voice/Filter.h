@@ -20,6 +20,9 @@ public:
     // unless null, receives the signal between the two.
     static void RenderInSeries(CFilter& first, const double* firstPitchMod, CFilter& second,
                                const double* secondPitchMod, int count, double* signal, double* between);
+    // first.Render on firstSignal and second.Render on secondSignal, in one pass, with the same results.
+    static void RenderSideBySide(CFilter& first, double* firstSignal, const double* firstPitchMod, CFilter& second,
+                                 double* secondSignal, const double* secondPitchMod, int count);
 
     // The cutoff (or centre) in Hz of the coefficients last computed, after the [1 Hz, rate/4] clamp.
     double GetCutoff() const { return cutoff; }

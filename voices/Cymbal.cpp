@@ -59,8 +59,9 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* pair[kPairCount] = {Scratch(0), Scratch(1), Scratch(2)};
     double* strike = Scratch(0);
     double* wash = Scratch(1);
-    double* control = Scratch(2);
+    double* control = Scratch(2);  // the strike envelope, then the main envelope
     double* mix = Scratch(3);
+    double* washControl = Scratch(4);
 
     // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
     for (int k = 0; k < kPairCount; ++k) {
@@ -77,14 +78,12 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     ScaleBlock(strike, mix, 1.0, count, true);
     ScaleBlock(wash, mix, 1.0, count, true);
 
-    // Strike: a short gain that also sweeps the band-pass centre up to an octave.
+    // Strike: a short gain that also sweeps the band-pass centre up to an octave. Wash: a slow cutoff
+    // sweep, no gain of its own. The two filters run side by side.
     strikeEnvelope.Render(count, control);
     amplifier.Apply(count, strike, control);
-    strikeFilter.Render(count, strike, control);
-
-    // Wash: a slow cutoff sweep, no gain of its own.
-    washEnvelope.Render(count, control);
-    washFilter.Render(count, wash, control);
+    washEnvelope.Render(count, washControl);
+    CFilter::RenderSideBySide(strikeFilter, strike, control, washFilter, wash, washControl, count);
 
     // Half the strike with all of the wash, under the main envelope.
     ScaleBlock(mix, strike, kStrikeMix, count, true);

@@ -116,10 +116,12 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
 
     // Two tones whose shape and loudness follow their own envelopes, both hard-clipped.
     toneEnvelope1.Render(count, level1);
-    oscillator1.RenderMorph(bend, tone1, count, triangle, level1, kTriangleMorph);
-    amplifier.Apply(count, tone1, level1);
     toneEnvelope2.Render(count, level2);
-    oscillator2.RenderMorph(bend, tone2, count, triangle, level2, kTriangleMorph);
+    COscillator* const oscillators[] = {&oscillator1, &oscillator2};
+    double* const tones[] = {tone1, tone2};
+    const double* const shapes[] = {level1, level2};
+    COscillator::RenderMorphTogether(oscillators, tones, shapes, 2, bend, count, triangle, kTriangleMorph);
+    amplifier.Apply(count, tone1, level1);
     amplifier.Apply(count, tone2, level2);
     ClipBuffer(kToneClip, 0, count);
     ClipBuffer(kToneClip, 2, count);

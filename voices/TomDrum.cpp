@@ -103,10 +103,12 @@ void CTomDrum::HandleEvent(const CControlEvent& event) {
 
 void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
                           double targetGainLeft, double targetGainRight) {
-    double* voiceOut = Scratch(0);  // each oscillator in turn, then the click
+    double* voiceOut = Scratch(0);  // oscillator A, then the click
     double* mix = Scratch(1);
     double* control = Scratch(2);   // the pitch sweep, then the click envelope
     double* body = Scratch(3);
+    double* toneB = Scratch(4);
+    double* toneC = Scratch(5);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
     // Body envelope and the pitch sweep it drives.
@@ -114,12 +116,13 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
     for (int i = 0; i < count; ++i) control[i] = (body[i] - kSweepCentre) * kSweepOctaves;
 
     // Three oscillators on one sweep, so their ratios stay fixed.
-    oscillatorA.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
+    COscillator* const oscillators[] = {&oscillatorA, &oscillatorB, &oscillatorC};
+    double* const tones[] = {voiceOut, toneB, toneC};
+    const double* const noMorphMod[] = {nullptr, nullptr, nullptr};
+    COscillator::RenderMorphTogether(oscillators, tones, noMorphMod, 3, control, count, triangle, kTriangleMorph);
     ScaleBlock(mix, voiceOut, kWeightA, count, true);
-    oscillatorB.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightB, count, false);
-    oscillatorC.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightC, count, false);
+    ScaleBlock(mix, toneB, kWeightB, count, false);
+    ScaleBlock(mix, toneC, kWeightC, count, false);
 
     // Click: noise through a low-pass that opens with the click envelope, shaped by it.
     double* click = voiceOut;
