@@ -59,9 +59,10 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* pair[kPairCount] = {Scratch(0), Scratch(1), Scratch(2)};
     double* strike = Scratch(0);
     double* wash = Scratch(1);
-    double* control = Scratch(2);  // the strike envelope, then the main envelope
+    double* control = Scratch(2);  // the strike envelope
     double* mix = Scratch(3);
     double* washControl = Scratch(4);
+    double* mainLevel = Scratch(5);
 
     // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
     for (int k = 0; k < kPairCount; ++k) {
@@ -78,18 +79,20 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     ScaleBlock(strike, mix, 1.0, count, true);
     ScaleBlock(wash, mix, 1.0, count, true);
 
+    // The strike's, the wash's and the main envelope.
+    CEnvelope* const envelopes[] = {&strikeEnvelope, &washEnvelope, &mainEnvelope};
+    double* const levels[] = {control, washControl, mainLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 3, count);
+
     // Strike: a short gain that also sweeps the band-pass centre up to an octave. Wash: a slow cutoff
     // sweep, no gain of its own. The two filters run side by side.
-    strikeEnvelope.Render(count, control);
     amplifier.Apply(count, strike, control);
-    washEnvelope.Render(count, washControl);
     CFilter::RenderSideBySide(strikeFilter, strike, control, washFilter, wash, washControl, count);
 
     // Half the strike with all of the wash, under the main envelope.
     ScaleBlock(mix, strike, kStrikeMix, count, true);
     ScaleBlock(mix, wash, kWashMix, count, false);
-    mainEnvelope.Render(count, control);
-    amplifier.Apply(count, mix, control);
+    amplifier.Apply(count, mix, mainLevel);
 
     // Mix at the kit's gains as they are.
     ScaleBlock(mix, mix, outputScale, count, true);

@@ -1,6 +1,7 @@
 // Sine / second-table morphing oscillator: pitch from frequency, table reads, phase stepping and wrapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,6 +97,51 @@ TEST_F(MorphOscillator, PitchModulationSetsTheStepAfterEachSample) {
     const std::vector<double> out = Render(oscillator, 4, pitchMod.data());
     EXPECT_EQ(out, (std::vector<double>{Sine(0.25), Sine(0.75), Sine(0.0), Sine(0.125)}));
     EXPECT_EQ(oscillator.GetPhase(), 0.125);
+}
+
+}  // namespace
+
+namespace {
+
+// Oscillators rendered together give the bits of each one's own RenderMorph, with and without pitch
+// modulation, across calls of odd lengths and longer than one internal stretch.
+TEST_F(MorphOscillator, RenderTogetherMatchesEachOnItsOwn) {
+    std::vector<double> sweep(3000), shape(3000);
+    for (size_t i = 0; i < sweep.size(); ++i) {
+        sweep[i] = 0.3 * std::sin(0.002 * static_cast<double>(i));
+        shape[i] = 0.5 + 0.5 * std::cos(0.003 * static_cast<double>(i));
+    }
+    const double frequencies[] = {45.45, 230.3, 1083.33};
+    const double* const modulations[] = {nullptr, sweep.data()};
+    for (const double* modulation : modulations) {
+        for (int n = 1; n <= COscillator::kMaxTogether; ++n) {
+            COscillator a0(44100, tables, frequencies[0]), a1(44100, tables, frequencies[1]),
+                a2(44100, tables, frequencies[2]);
+            COscillator b0(44100, tables, frequencies[0]), b1(44100, tables, frequencies[1]),
+                b2(44100, tables, frequencies[2]);
+            COscillator* alone[] = {&a0, &a1, &a2};
+            COscillator* together[] = {&b0, &b1, &b2};
+            std::vector<double> expected[3], rendered[3];
+            for (int k = 0; k < n; ++k) expected[k] = rendered[k] = std::vector<double>(sweep.size());
+            for (int start = 0, length = 1; start < static_cast<int>(sweep.size()); start += length, length += 29) {
+                const int count = std::min(length, static_cast<int>(sweep.size()) - start);
+                const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
+                double* outs[3];
+                const double* morphMods[] = {shape.data() + start, nullptr, shape.data() + start};
+                for (int k = 0; k < n; ++k) {
+                    alone[k]->RenderMorph(pitchMod, expected[k].data() + start, count, tables.triangleTable,
+                                          morphMods[k], 0.3);
+                    outs[k] = rendered[k].data() + start;
+                }
+                COscillator::RenderMorphTogether(together, outs, morphMods, n, pitchMod, count, tables.triangleTable,
+                                                 0.3);
+            }
+            for (int k = 0; k < n; ++k) {
+                EXPECT_EQ(rendered[k], expected[k]) << n << " together, oscillator " << k;
+                EXPECT_EQ(together[k]->GetPhase(), alone[k]->GetPhase());
+            }
+        }
+    }
 }
 
 }  // namespace
