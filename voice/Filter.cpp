@@ -213,3 +213,18 @@ void CFilter::RenderSideBySide(CFilter& first, double* firstSignal, const double
     runFirst.Finish();
     runSecond.Finish();
 }
+
+// Three recursions in one pass: a pair in series and an independent filter beside them.
+void CFilter::RenderInSeriesBeside(CFilter& first, CFilter& second, double* signal, CFilter& beside,
+                                   double* besideSignal, int count) {
+    CRun runFirst(first);
+    CRun runSecond(second);
+    CRun runBeside(beside);
+    for (int i = 0; i < count; ++i) {
+        signal[i] = runSecond.Next(runFirst.Next(signal[i], nullptr, i), nullptr, i);
+        besideSignal[i] = runBeside.Next(besideSignal[i], nullptr, i);
+    }
+    runFirst.Finish();
+    runSecond.Finish();
+    runBeside.Finish();
+}

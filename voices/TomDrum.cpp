@@ -105,14 +105,17 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
                           double targetGainLeft, double targetGainRight) {
     double* voiceOut = Scratch(0);  // oscillator A, then the click
     double* mix = Scratch(1);
-    double* control = Scratch(2);   // the pitch sweep, then the click envelope
+    double* control = Scratch(2);   // the pitch sweep
     double* body = Scratch(3);
     double* toneB = Scratch(4);
     double* toneC = Scratch(5);
+    double* clickLevel = Scratch(6);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
-    // Body envelope and the pitch sweep it drives.
-    bodyEnvelope.Render(count, body);
+    // The body's and the click's envelopes; the body drives the pitch sweep.
+    CEnvelope* const envelopes[] = {&bodyEnvelope, &clickEnvelope};
+    double* const levels[] = {body, clickLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
     for (int i = 0; i < count; ++i) control[i] = (body[i] - kSweepCentre) * kSweepOctaves;
 
     // Three oscillators on one sweep, so their ratios stay fixed.
@@ -126,10 +129,9 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
 
     // Click: noise through a low-pass that opens with the click envelope, shaped by it.
     double* click = voiceOut;
-    clickEnvelope.Render(count, control);
     for (int i = 0; i < count; ++i) click[i] = noise[start + i];
-    clickFilter.Render(count, click, control);
-    amplifier.Apply(count, click, control);
+    clickFilter.Render(count, click, clickLevel);
+    amplifier.Apply(count, click, clickLevel);
     ScaleBlock(mix, click, kClickWeight, count, false);
 
     // The whole sound follows the body envelope; mix at the kit's gains as they are.

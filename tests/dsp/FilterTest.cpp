@@ -272,9 +272,9 @@ TEST(Filter, InSeriesMatchesOneAfterTheOther) {
 
 namespace {
 
-// Two independent filters in one pass give the bits of each one's own Render, modulated or not, across
+// Independent filters in one pass give the bits of each one's own Render, modulated or not, across
 // calls of odd lengths.
-TEST(Filter, SideBySideMatchesEachOnItsOwn) {
+TEST(Filter, SideBySideFormsMatchEachOnItsOwn) {
     std::vector<double> noise(1500), sweep(1500);
     FillNoiseAndSweep(noise, sweep, 11, 1.5);
     CFilter a1, b1, a2, b2;
@@ -292,6 +292,21 @@ TEST(Filter, SideBySideMatchesEachOnItsOwn) {
     }
     EXPECT_TRUE(std::equal(firstAlone.begin(), firstAlone.end(), first.begin()));
     EXPECT_TRUE(std::equal(secondAlone.begin(), secondAlone.end(), second.begin()));
+
+    // A pair in series with a third filter beside it.
+    CFilter c1, d1, e1, c2, d2, e2;
+    for (CFilter* low : {&c1, &c2}) low->Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(1200), 0);
+    for (CFilter* band : {&d1, &d2}) band->Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(800), 3);
+    for (CFilter* low : {&e1, &e2}) low->Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(300), 0);
+    std::vector<double> pairAlone = noise, besideAlone = sweep, pair = noise, beside = sweep;
+    for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 5) {
+        const int count = std::min(length, static_cast<int>(noise.size()) - start);
+        CFilter::RenderInSeries(c1, nullptr, d1, nullptr, count, pairAlone.data() + start, nullptr);
+        e1.Render(count, besideAlone.data() + start, nullptr);
+        CFilter::RenderInSeriesBeside(c2, d2, pair.data() + start, e2, beside.data() + start, count);
+    }
+    EXPECT_TRUE(std::equal(pairAlone.begin(), pairAlone.end(), pair.begin()));
+    EXPECT_TRUE(std::equal(besideAlone.begin(), besideAlone.end(), beside.begin()));
 }
 
 }  // namespace
