@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
@@ -62,25 +64,47 @@ void COscillator::SetWaveform(int w) {
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
     COscillator* self = this;
-    RenderMorphSideBySide<1>(&self, &out, &morphMod, pitchMod, count, table, morph);
+    RenderMorphSideBySide<1>(&self, &out, &morphMod, pitchMod, count, table, morph, nullptr);
 }
 
-void COscillator::RenderMorphTogether(COscillator* const* oscillators, double* const* outs,
-                                      const double* const* morphMods, int n, const double* pitchMod, int count,
-                                      const CWaveTable& table, double morph) {
+namespace {
+
+// RenderMorphSideBySide<N> for the N given at run time, 1 to COscillator::kMaxTogether.
+template <class Render>
+void ForCount(int n, Render render) {
     switch (n) {
         case 1:
-            RenderMorphSideBySide<1>(oscillators, outs, morphMods, pitchMod, count, table, morph);
+            render(std::integral_constant<int, 1>());
             break;
         case 2:
-            RenderMorphSideBySide<2>(oscillators, outs, morphMods, pitchMod, count, table, morph);
+            render(std::integral_constant<int, 2>());
             break;
         case 3:
-            RenderMorphSideBySide<3>(oscillators, outs, morphMods, pitchMod, count, table, morph);
+            render(std::integral_constant<int, 3>());
             break;
         default:
             break;
     }
+}
+
+}  // namespace
+
+void COscillator::RenderMorphTogether(COscillator* const* oscillators, double* const* outs,
+                                      const double* const* morphMods, int n, const double* pitchMod, int count,
+                                      const CWaveTable& table, double morph) {
+    ForCount(n, [&](auto together) {
+        RenderMorphSideBySide<decltype(together)::value>(oscillators, outs, morphMods, pitchMod, count, table, morph, nullptr);
+    });
+}
+
+void COscillator::RenderMorphMixed(COscillator* const* oscillators, const double* weights, int n,
+                                   const double* pitchMod, int count, const CWaveTable& table, double morph,
+                                   double* mix) {
+    double* const outs[kMaxTogether] = {mix, mix, mix};
+    const double* const noMorphMods[kMaxTogether] = {nullptr, nullptr, nullptr};
+    ForCount(n, [&](auto together) {
+        RenderMorphSideBySide<decltype(together)::value>(oscillators, outs, noMorphMods, pitchMod, count, table, morph, weights);
+    });
 }
 
 // A stretch of samples at a time: each oscillator's steps together, then the phases of all N running
@@ -89,7 +113,7 @@ void COscillator::RenderMorphTogether(COscillator* const* oscillators, double* c
 template <int N>
 void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double* const* outs,
                                         const double* const* morphMods, const double* pitchMod, int count,
-                                        const CWaveTable& table, double morph) {
+                                        const CWaveTable& table, double morph, const double* weights) {
     double steadyIncrement[N];
     double ph[N];
     for (int k = 0; k < N; ++k) {
@@ -115,8 +139,11 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
         }
         for (int k = 0; k < N; ++k) {
             const double* morphMod = morphMods[k];
+            // Mixed, each wave goes through a stretch of its own into the mix at its weight.
+            double* wave = weights != nullptr ? increments[k] : outs[k] + done;
             MorphBlock(phases[k], *oscillators[k]->sineTable, table, morphMod != nullptr ? morphMod + done : nullptr,
-                       morph, outs[k] + done, n);
+                       morph, wave, n);
+            if (weights != nullptr) ScaleBlock(outs[k] + done, wave, weights[k], n, k == 0);
         }
     }
     for (int k = 0; k < N; ++k) oscillators[k]->phase = ph[k];

@@ -97,17 +97,16 @@ void CBassDrum::HandleEvent(const CControlEvent& event) {
 
 void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
                            double targetGainLeft, double targetGainRight) {
-    double* control = Scratch(0);  // pitch
+    double* control = Scratch(0);  // pitch, then the click's loudness
     double* tone = Scratch(1);
     double* click = Scratch(2);
-    double* clickNoise = Scratch(3);  // low-passed noise
-    double* toneLevel = Scratch(4);
-    double* clickLevel = Scratch(5);
+    double* clickNoise = Scratch(3);  // the tone's loudness, then low-passed noise
+    double* toneLevel = clickNoise;
 
-    // The envelopes of the pitch, the tone and the click.
-    CEnvelope* const envelopes[] = {&pitchEnvelope, &ampEnvelope, &clickEnvelope};
-    double* const levels[] = {control, toneLevel, clickLevel};
-    CEnvelope::RenderTogether(envelopes, levels, 3, count);
+    // The envelopes of the pitch and the tone.
+    CEnvelope* const envelopes[] = {&pitchEnvelope, &ampEnvelope};
+    double* const levels[] = {control, toneLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
 
     // Pitch sweep as absolute octave pitch.
     for (int i = 0; i < count; ++i) control[i] = control[i] * sweepDepth + basePitch;
@@ -129,7 +128,8 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
 
     // Low-passed noise joins the impulse; the click envelope shapes both.
     for (int i = 0; i < count; ++i) click[i] = clickNoise[i] * kNoiseLevel + click[i] * kImpulseLevel;
-    clickAmp.Apply(count, click, clickLevel);
+    clickEnvelope.Render(count, control);
+    clickAmp.Apply(count, click, control);
 
     // Mix at the glided gains.
     for (int i = 0; i < count; ++i) {

@@ -21,7 +21,7 @@ protected:
     void ResetBuildingBlocks() override;
 
 private:
-    static constexpr int kBufferCount = 6;
+    static constexpr int kBufferCount = 4;
 
     CEnvelope pitchEnvelope;
     CEnvelope ampEnvelope;  // decides the voice's length

@@ -59,10 +59,9 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* pair[kPairCount] = {Scratch(0), Scratch(1), Scratch(2)};
     double* strike = Scratch(0);
     double* wash = Scratch(1);
-    double* control = Scratch(2);  // the strike envelope
-    double* mix = Scratch(3);
-    double* washControl = Scratch(4);
-    double* mainLevel = Scratch(5);
+    double* control = Scratch(2);  // the strike envelope, then the main envelope
+    double* mix = Scratch(3);      // the carriers' sum, the wash envelope, then the sum of both paths
+    double* washControl = mix;
 
     // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
     for (int k = 0; k < kPairCount; ++k) {
@@ -79,10 +78,10 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     ScaleBlock(strike, mix, 1.0, count, true);
     ScaleBlock(wash, mix, 1.0, count, true);
 
-    // The strike's, the wash's and the main envelope.
-    CEnvelope* const envelopes[] = {&strikeEnvelope, &washEnvelope, &mainEnvelope};
-    double* const levels[] = {control, washControl, mainLevel};
-    CEnvelope::RenderTogether(envelopes, levels, 3, count);
+    // The strike's and the wash's envelopes.
+    CEnvelope* const envelopes[] = {&strikeEnvelope, &washEnvelope};
+    double* const levels[] = {control, washControl};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
 
     // Strike: a short gain that also sweeps the band-pass centre up to an octave. Wash: a slow cutoff
     // sweep, no gain of its own. The two filters run side by side.
@@ -92,7 +91,8 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     // Half the strike with all of the wash, under the main envelope.
     ScaleBlock(mix, strike, kStrikeMix, count, true);
     ScaleBlock(mix, wash, kWashMix, count, false);
-    amplifier.Apply(count, mix, mainLevel);
+    mainEnvelope.Render(count, control);
+    amplifier.Apply(count, mix, control);
 
     // Mix at the kit's gains as they are.
     ScaleBlock(mix, mix, outputScale, count, true);

@@ -40,7 +40,7 @@ protected:
     COscillator oscillators[kOscillatorCount];
 
 private:
-    static constexpr int kBufferCount = 6;
+    static constexpr int kBufferCount = 4;
     static constexpr int kPairCount = 3;  // oscillator k modulates oscillator k + 3
 
     CDecayMapping decay;

@@ -103,13 +103,10 @@ void CTomDrum::HandleEvent(const CControlEvent& event) {
 
 void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
                           double targetGainLeft, double targetGainRight) {
-    double* voiceOut = Scratch(0);  // oscillator A, then the click
+    double* clickLevel = Scratch(0);
     double* mix = Scratch(1);
-    double* control = Scratch(2);   // the pitch sweep
+    double* control = Scratch(2);   // the pitch sweep, then the click
     double* body = Scratch(3);
-    double* toneB = Scratch(4);
-    double* toneC = Scratch(5);
-    double* clickLevel = Scratch(6);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
     // The body's and the click's envelopes; the body drives the pitch sweep.
@@ -118,17 +115,13 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
     CEnvelope::RenderTogether(envelopes, levels, 2, count);
     for (int i = 0; i < count; ++i) control[i] = (body[i] - kSweepCentre) * kSweepOctaves;
 
-    // Three oscillators on one sweep, so their ratios stay fixed.
+    // Three oscillators on one sweep, so their ratios stay fixed, mixed at their weights.
     COscillator* const oscillators[] = {&oscillatorA, &oscillatorB, &oscillatorC};
-    double* const tones[] = {voiceOut, toneB, toneC};
-    const double* const noMorphMod[] = {nullptr, nullptr, nullptr};
-    COscillator::RenderMorphTogether(oscillators, tones, noMorphMod, 3, control, count, triangle, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightA, count, true);
-    ScaleBlock(mix, toneB, kWeightB, count, false);
-    ScaleBlock(mix, toneC, kWeightC, count, false);
+    const double weights[] = {kWeightA, kWeightB, kWeightC};
+    COscillator::RenderMorphMixed(oscillators, weights, 3, control, count, triangle, kTriangleMorph, mix);
 
     // Click: noise through a low-pass that opens with the click envelope, shaped by it.
-    double* click = voiceOut;
+    double* click = control;
     for (int i = 0; i < count; ++i) click[i] = noise[start + i];
     clickFilter.Render(count, click, clickLevel);
     amplifier.Apply(count, click, clickLevel);

@@ -26,7 +26,7 @@ protected:
     void ResetBuildingBlocks() override;
 
 private:
-    static constexpr int kBufferCount = 7;
+    static constexpr int kBufferCount = 4;
 
     CEnvelope bodyEnvelope;  // decides the voice's length
     CEnvelope clickEnvelope;

@@ -8,6 +8,7 @@
 #include "tests/dsp/SignalAnalysis.h"
 #include "voice/FastMath.h"
 #include "voice/Oscillator.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -142,6 +143,28 @@ TEST_F(MorphOscillator, RenderTogetherMatchesEachOnItsOwn) {
             }
         }
     }
+}
+
+// Mixed, they give the bits of each one rendered alone and added at its weight by ScaleBlock.
+TEST_F(MorphOscillator, RenderMixedMatchesEachOnItsOwnScaledAndAdded) {
+    std::vector<double> sweep(2000);
+    for (size_t i = 0; i < sweep.size(); ++i) sweep[i] = 0.2 * std::sin(0.004 * static_cast<double>(i));
+    COscillator a0(44100, tables, 45.45), a1(44100, tables, 30.3), a2(44100, tables, 83.33);
+    COscillator b0(44100, tables, 45.45), b1(44100, tables, 30.3), b2(44100, tables, 83.33);
+    COscillator* alone[] = {&a0, &a1, &a2};
+    COscillator* together[] = {&b0, &b1, &b2};
+    const double weights[] = {0.2, 1.0, 0.2};
+    std::vector<double> expected(sweep.size()), mixed(sweep.size()), wave(sweep.size());
+    for (int start = 0, length = 3; start < static_cast<int>(sweep.size()); start += length, length += 41) {
+        const int count = std::min(length, static_cast<int>(sweep.size()) - start);
+        for (int k = 0; k < 3; ++k) {
+            alone[k]->RenderMorph(sweep.data() + start, wave.data(), count, tables.triangleTable, nullptr, 0.2);
+            ScaleBlock(expected.data() + start, wave.data(), weights[k], count, k == 0);
+        }
+        COscillator::RenderMorphMixed(together, weights, 3, sweep.data() + start, count, tables.triangleTable, 0.2,
+                                      mixed.data() + start);
+    }
+    EXPECT_EQ(mixed, expected);
 }
 
 }  // namespace
