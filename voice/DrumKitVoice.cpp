@@ -104,14 +104,12 @@ void CDrumKitVoice::ClipBuffer(double limit, int bufferIndex, int count) {
     if (bufferIndex < 0 || bufferIndex >= bufferCount) return;
     if (count > blockSize) count = blockSize;
     double* samples = scratch[bufferIndex];
+    // Selects rather than branches, so the compiler can clip a pack of samples at a time.
+    const double lowest = -limit;
     for (int i = 0; i < count; ++i) {
         const double sample = samples[i];
-        if (sample > limit)
-            samples[i] = limit;
-        else if (sample < -limit)
-            samples[i] = -limit;
-        else if (std::isnan(sample))
-            samples[i] = 0.0;
+        const double inside = sample != sample ? 0.0 : sample;
+        samples[i] = sample > limit ? limit : (sample < lowest ? lowest : inside);
     }
 }
 

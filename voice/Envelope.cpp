@@ -190,6 +190,59 @@ void CEnvelope::Render(int count, double* out) {
     repeatsLeft = repeats;
 }
 
+// Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
+// margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
+bool CEnvelope::StaysInSegment(int count) const {
+    return state != Idle && phase >= 0.0 &&
+           phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
+}
+
+// The segment loop of Render for N envelopes that stay in their segments: only the additions are left.
+template <int N>
+void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count) {
+    double p[N];
+    double step[N];
+    double* out[N];
+    for (int k = 0; k < N; ++k) {
+        out[k] = outs[k];
+        p[k] = envelopes[k]->phase;
+        step[k] = envelopes[k]->StepOf(envelopes[k]->state);
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < N; ++k) {
+            p[k] += step[k];
+            out[k][i] = p[k];
+        }
+    }
+    for (int k = 0; k < N; ++k) {
+        envelopes[k]->phase = p[k];
+        envelopes[k]->LevelsOf(envelopes[k]->state, outs[k], count);
+    }
+}
+
+void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
+    constexpr int kGroup = 3;
+    CEnvelope* steady[kGroup];
+    double* steadyOuts[kGroup];
+    int grouped = 0;
+    const auto runGroup = [&] {
+        if (grouped == 3) AdvanceSideBySide<3>(steady, steadyOuts, count);
+        if (grouped == 2) AdvanceSideBySide<2>(steady, steadyOuts, count);
+        if (grouped == 1) AdvanceSideBySide<1>(steady, steadyOuts, count);
+        grouped = 0;
+    };
+    for (int k = 0; k < n; ++k) {
+        if (!envelopes[k]->StaysInSegment(count)) {
+            envelopes[k]->Render(count, outs[k]);
+            continue;
+        }
+        steady[grouped] = envelopes[k];
+        steadyOuts[grouped] = outs[k];
+        if (++grouped == kGroup) runGroup();
+    }
+    runGroup();
+}
+
 int CEnvelope::SamplesUntilIdle(int limit) const {
     double p = phase;
     int current = state;

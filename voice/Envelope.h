@@ -19,6 +19,9 @@ public:
 
     void Trigger();
     void Render(int count, double* out);
+    // envelopes[k]->Render(count, outs[k]) for k < n, with the same results; the phases of those that surely
+    // stay in their segment through the span run side by side in one loop.
+    static void RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count);
     // The samples Render emits before the envelope is Idle, counted with Render's own phase arithmetic:
     // 0 if it is Idle now, limit + 1 if it still runs after `limit` samples. Nothing changes.
     int SamplesUntilIdle(int limit) const;
@@ -33,6 +36,9 @@ private:
     double Step(double& p, int& current, int& repeats) const;
     double StepOf(int segment) const;
     int StateAfter(int segment, int& repeats) const;
+    bool StaysInSegment(int count) const;
+    template <int N>
+    static void AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count);
     static int AdvanceSegment(double& p, double step, double* out, int i, int count);
     void LevelsOf(int segment, double* levels, int count) const;
 

@@ -112,41 +112,62 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
     }
 }
 
-// A filter's running state in locals while a loop runs through a block; Finish writes it back.
+// Samples whose coefficient refreshes are computed before the recursion runs through them.
+constexpr int kPlanChunk = 64;
+
+// A filter's running state in locals while a loop runs through a block; Finish writes it back. The
+// coefficient refreshes of a stretch of samples are computed first (Plan), each as the per-sample code
+// would compute it on its sample, so the recursion then only switches to them on their frames and the
+// independent refreshes no longer wait on it.
 class CFilter::CRun {
 public:
-    explicit CRun(CFilter& filter)
+    CRun(CFilter& filter, const double* pitchMod)
         : filter(filter),
+          pitchMod(pitchMod),
           first(filter.sections[0]),
           second(filter.sections[1]),
           twoSections(filter.cascade == 1),
           countdown(filter.updateCountdown) {
-        TakeCoefficients();
+        Take({filter.b0, filter.b1, filter.b2, filter.a1, filter.a2});
     }
 
-    // One sample: the coefficient refresh this sample asks for, then the section or sections.
-    double Next(double x, const double* pitchMod, int i) {
-        // Under modulation the coefficients follow the pitch every updateInterval-th sample.
-        if (pitchMod != nullptr) {
-            if (countdown == 0) {
-                countdown = filter.updateInterval - 1;
-                Refresh(pitchMod[i]);
-            } else {
-                --countdown;
-                if (filter.dirty) Refresh(pitchMod[i]);
+    // The refreshes that the samples [from, from + n) ask for, n <= kPlanChunk: under modulation every
+    // updateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
+    void Plan(int from, int n) {
+        planned = 0;
+        next = 0;
+        const int end = from + n;
+        if (pitchMod == nullptr) {
+            if (filter.dirty && n > 0) Refresh(from, 0.0);
+        } else {
+            for (int i = from; i < end;) {
+                if (countdown == 0) {
+                    countdown = filter.updateInterval - 1;
+                    Refresh(i, pitchMod[i]);
+                    ++i;
+                    continue;
+                }
+                if (filter.dirty) Refresh(i, pitchMod[i]);
+                // Each sample until the countdown runs out only counts down.
+                const int quiet = countdown < end - i ? countdown : end - i;
+                countdown -= quiet;
+                i += quiet;
             }
-        } else if (filter.dirty) {
-            Refresh(0.0);
         }
+        frames[planned] = -1;
+    }
 
-        double y = FlushSubnormal(c0 * x + c1 * first.x1 + c2 * first.x2 - d1 * first.y1 - d2 * first.y2);
+    // One sample: the coefficients planned for it, then the section or sections.
+    double Next(double x, int i) {
+        if (i == frames[next]) Take(sets[next++]);
+        double y = FlushSubnormal(c.b0 * x + c.b1 * first.x1 + c.b2 * first.x2 - c.a1 * first.y1 - c.a2 * first.y2);
         first.x2 = first.x1;
         first.x1 = x;
         first.y2 = first.y1;
         first.y1 = y;
         if (twoSections) {
             const double u = y;
-            y = FlushSubnormal(c0 * u + c1 * second.x1 + c2 * second.x2 - d1 * second.y1 - d2 * second.y2);
+            y = FlushSubnormal(c.b0 * u + c.b1 * second.x1 + c.b2 * second.x2 - c.a1 * second.y1 - c.a2 * second.y2);
             second.x2 = second.x1;
             second.x1 = u;
             second.y2 = second.y1;
@@ -162,41 +183,85 @@ public:
     }
 
 private:
-    void Refresh(double pitchOffset) {
+    struct Coefficients {
+        double b0, b1, b2, a1, a2;
+    };
+    void Take(const Coefficients& set) { c = set; }
+    void Refresh(int frame, double pitchOffset) {
         filter.UpdateCoefficients(pitchOffset);
-        TakeCoefficients();
-    }
-    void TakeCoefficients() {
-        c0 = filter.b0;
-        c1 = filter.b1;
-        c2 = filter.b2;
-        d1 = filter.a1;
-        d2 = filter.a2;
+        sets[planned] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+        frames[planned++] = frame;
     }
 
     CFilter& filter;
+    const double* const pitchMod;
     Section first, second;
     const bool twoSections;
     int countdown;
-    double c0 = 0, c1 = 0, c2 = 0, d1 = 0, d2 = 0;
+    Coefficients c;
+    Coefficients sets[kPlanChunk];
+    int frames[kPlanChunk + 1];
+    int planned = 0;
+    int next = 0;
 };
 
+// The runs' refreshes planned a stretch of at most kPlanChunk samples at a time, then step(i) for each
+// sample of the stretch; the runs' states written back at the end.
+template <class Step, class... Runs>
+void RunPlanned(int count, Step step, Runs&... runs) {
+    for (int from = 0; from < count; from += kPlanChunk) {
+        const int n = count - from < kPlanChunk ? count - from : kPlanChunk;
+        (runs.Plan(from, n), ...);
+        for (int i = from; i < from + n; ++i) step(i);
+    }
+    (runs.Finish(), ...);
+}
+
 void CFilter::Render(int count, double* signal, const double* pitchMod) {
-    CRun run(*this);
-    for (int i = 0; i < count; ++i) signal[i] = run.Next(signal[i], pitchMod, i);
-    run.Finish();
+    CRun run(*this, pitchMod);
+    RunPlanned(count, [&](int i) { signal[i] = run.Next(signal[i], i); }, run);
 }
 
 // Both filters in one pass: the second's recursion for one sample runs while the first's computes the next.
 void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilter& second,
                              const double* secondPitchMod, int count, double* signal, double* between) {
-    CRun runFirst(first);
-    CRun runSecond(second);
-    for (int i = 0; i < count; ++i) {
-        const double y = runFirst.Next(signal[i], firstPitchMod, i);
-        if (between != nullptr) between[i] = y;
-        signal[i] = runSecond.Next(y, secondPitchMod, i);
-    }
-    runFirst.Finish();
-    runSecond.Finish();
+    CRun runFirst(first, firstPitchMod);
+    CRun runSecond(second, secondPitchMod);
+    RunPlanned(
+        count,
+        [&](int i) {
+            const double y = runFirst.Next(signal[i], i);
+            if (between != nullptr) between[i] = y;
+            signal[i] = runSecond.Next(y, i);
+        },
+        runFirst, runSecond);
+}
+
+// Two independent filters in one pass: each one's recursion runs while the other's waits on its own.
+void CFilter::RenderSideBySide(CFilter& first, double* firstSignal, const double* firstPitchMod, CFilter& second,
+                               double* secondSignal, const double* secondPitchMod, int count) {
+    CRun runFirst(first, firstPitchMod);
+    CRun runSecond(second, secondPitchMod);
+    RunPlanned(
+        count,
+        [&](int i) {
+            firstSignal[i] = runFirst.Next(firstSignal[i], i);
+            secondSignal[i] = runSecond.Next(secondSignal[i], i);
+        },
+        runFirst, runSecond);
+}
+
+// Three recursions in one pass: a pair in series and an independent filter beside them.
+void CFilter::RenderInSeriesBeside(CFilter& first, CFilter& second, double* signal, CFilter& beside,
+                                   double* besideSignal, int count) {
+    CRun runFirst(first, nullptr);
+    CRun runSecond(second, nullptr);
+    CRun runBeside(beside, nullptr);
+    RunPlanned(
+        count,
+        [&](int i) {
+            signal[i] = runSecond.Next(runFirst.Next(signal[i], i), i);
+            besideSignal[i] = runBeside.Next(besideSignal[i], i);
+        },
+        runFirst, runSecond, runBeside);
 }

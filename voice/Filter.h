@@ -20,6 +20,13 @@ public:
     // unless null, receives the signal between the two.
     static void RenderInSeries(CFilter& first, const double* firstPitchMod, CFilter& second,
                                const double* secondPitchMod, int count, double* signal, double* between);
+    // RenderInSeries(first, nullptr, second, nullptr, count, signal, nullptr) and beside.Render(count,
+    // besideSignal, nullptr), in one pass, with the same results.
+    static void RenderInSeriesBeside(CFilter& first, CFilter& second, double* signal, CFilter& beside,
+                                     double* besideSignal, int count);
+    // first.Render on firstSignal and second.Render on secondSignal, in one pass, with the same results.
+    static void RenderSideBySide(CFilter& first, double* firstSignal, const double* firstPitchMod, CFilter& second,
+                                 double* secondSignal, const double* secondPitchMod, int count);
 
     // The cutoff (or centre) in Hz of the coefficients last computed, after the [1 Hz, rate/4] clamp.
     double GetCutoff() const { return cutoff; }

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
@@ -61,24 +63,90 @@ void COscillator::SetWaveform(int w) {
 
 void COscillator::RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                               const double* morphMod, double morph) {
-    const double steadyIncrement = 440.0 * Exp2(pitch - 5.0) / sampleRate;
-    double ph = phase;
-    // A stretch of samples at a time: their steps together, then the phase running through them, then the
-    // waves read at those phases together.
-    double increments[kMorphChunk];
-    double phases[kMorphChunk];
+    COscillator* self = this;
+    RenderMorphSideBySide<1>(&self, &out, &morphMod, pitchMod, count, table, morph, nullptr);
+}
+
+namespace {
+
+// RenderMorphSideBySide<N> for the N given at run time, 1 to COscillator::kMaxTogether.
+template <class Render>
+void ForCount(int n, Render render) {
+    switch (n) {
+        case 1:
+            render(std::integral_constant<int, 1>());
+            break;
+        case 2:
+            render(std::integral_constant<int, 2>());
+            break;
+        case 3:
+            render(std::integral_constant<int, 3>());
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void COscillator::RenderMorphTogether(COscillator* const* oscillators, double* const* outs,
+                                      const double* const* morphMods, int n, const double* pitchMod, int count,
+                                      const CWaveTable& table, double morph) {
+    ForCount(n, [&](auto together) {
+        RenderMorphSideBySide<decltype(together)::value>(oscillators, outs, morphMods, pitchMod, count, table, morph, nullptr);
+    });
+}
+
+void COscillator::RenderMorphMixed(COscillator* const* oscillators, const double* weights, int n,
+                                   const double* pitchMod, int count, const CWaveTable& table, double morph,
+                                   double* mix) {
+    double* const outs[kMaxTogether] = {mix, mix, mix};
+    const double* const noMorphMods[kMaxTogether] = {nullptr, nullptr, nullptr};
+    ForCount(n, [&](auto together) {
+        RenderMorphSideBySide<decltype(together)::value>(oscillators, outs, noMorphMods, pitchMod, count, table, morph, weights);
+    });
+}
+
+// A stretch of samples at a time: each oscillator's steps together, then the phases of all N running
+// through them in one loop (each one's additions in its own order, so independent chains overlap), then
+// each one's waves read at those phases together.
+template <int N>
+void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double* const* outs,
+                                        const double* const* morphMods, const double* pitchMod, int count,
+                                        const CWaveTable& table, double morph, const double* weights) {
+    double steadyIncrement[N];
+    double ph[N];
+    for (int k = 0; k < N; ++k) {
+        const COscillator& oscillator = *oscillators[k];
+        steadyIncrement[k] = 440.0 * Exp2(oscillator.pitch - 5.0) / oscillator.sampleRate;
+        ph[k] = oscillator.phase;
+    }
+    double increments[N][kMorphChunk];
+    double phases[N][kMorphChunk];
     for (int done = 0; done < count; done += kMorphChunk) {
         const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
-        if (pitchMod != nullptr) PitchIncrementBlock(pitchMod + done, pitch, sampleRate, increments, n);
-        for (int i = 0; i < n; ++i) {
-            phases[i] = ph;
-            // The modulation of sample i sets the step taken after it.
-            ph = ph + (pitchMod != nullptr ? increments[i] : steadyIncrement);
-            if (ph >= 1.0) ph -= 1.0;
+        if (pitchMod != nullptr) {
+            for (int k = 0; k < N; ++k)
+                PitchIncrementBlock(pitchMod + done, oscillators[k]->pitch, oscillators[k]->sampleRate, increments[k], n);
         }
-        MorphBlock(phases, *sineTable, table, morphMod != nullptr ? morphMod + done : nullptr, morph, out + done, n);
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < N; ++k) {
+                phases[k][i] = ph[k];
+                // The modulation of sample i sets the step taken after it.
+                ph[k] = ph[k] + (pitchMod != nullptr ? increments[k][i] : steadyIncrement[k]);
+                if (ph[k] >= 1.0) ph[k] -= 1.0;
+            }
+        }
+        for (int k = 0; k < N; ++k) {
+            const double* morphMod = morphMods[k];
+            // Mixed, each wave goes through a stretch of its own into the mix at its weight.
+            double* wave = weights != nullptr ? increments[k] : outs[k] + done;
+            MorphBlock(phases[k], *oscillators[k]->sineTable, table, morphMod != nullptr ? morphMod + done : nullptr,
+                       morph, wave, n);
+            if (weights != nullptr) ScaleBlock(outs[k] + done, wave, weights[k], n, k == 0);
+        }
     }
-    phase = ph;
+    for (int k = 0; k < N; ++k) oscillators[k]->phase = ph[k];
 }
 
 void COscillator::RenderBandLimited(const double* pitchMod, double* out, int count) {

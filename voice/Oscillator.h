@@ -32,6 +32,17 @@ public:
     // out[i] = table * m + sine * (1 - m); pitchMod and morphMod may be null; out is not pitchMod.
     void RenderMorph(const double* pitchMod, double* out, int count, const CWaveTable& table,
                      const double* morphMod, double morph);
+    // oscillators[k]->RenderMorph(pitchMod, outs[k], count, table, morphMods[k], morph) for k < n, with the
+    // same results, their phases running side by side; n is at most kMaxTogether, morphMods may be null.
+    static constexpr int kMaxTogether = 3;
+    static void RenderMorphTogether(COscillator* const* oscillators, double* const* outs,
+                                    const double* const* morphMods, int n, const double* pitchMod, int count,
+                                    const CWaveTable& table, double morph);
+    // The same waves without morphMods, mixed: mix[i] = wave0[i] * weights[0], then + wave_k[i] * weights[k]
+    // for k = 1 .. n - 1, rounded as ScaleBlock rounds them.
+    static void RenderMorphMixed(COscillator* const* oscillators, const double* weights, int n,
+                                 const double* pitchMod, int count, const CWaveTable& table, double morph,
+                                 double* mix);
     // Square wave whose edges are corrected by the band-limited step; out may be pitchMod.
     void RenderBandLimited(const double* pitchMod, double* out, int count);
     // Adds the correction of an edge of height h that happened f samples ago (0 <= f < 1).
@@ -44,6 +55,10 @@ public:
     int GetRingSize() const { return ringSize; }
 
 private:
+    template <int N>
+    static void RenderMorphSideBySide(COscillator* const* oscillators, double* const* outs,
+                                      const double* const* morphMods, const double* pitchMod, int count,
+                                      const CWaveTable& table, double morph, const double* weights);
     void AddEdgeTaps(long long entry, double mu, double h);
     void SlidePending();
 

@@ -97,19 +97,23 @@ void CBassDrum::HandleEvent(const CControlEvent& event) {
 
 void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
                            double targetGainLeft, double targetGainRight) {
-    double* control = Scratch(0);  // pitch, then the tone's loudness
+    double* control = Scratch(0);  // pitch, then the click's loudness
     double* tone = Scratch(1);
     double* click = Scratch(2);
-    double* clickNoise = Scratch(3);  // low-passed noise, then the click's loudness
+    double* clickNoise = Scratch(3);  // the tone's loudness, then low-passed noise
+    double* toneLevel = clickNoise;
+
+    // The envelopes of the pitch and the tone.
+    CEnvelope* const envelopes[] = {&pitchEnvelope, &ampEnvelope};
+    double* const levels[] = {control, toneLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
 
     // Pitch sweep as absolute octave pitch.
-    pitchEnvelope.Render(count, control);
     for (int i = 0; i < count; ++i) control[i] = control[i] * sweepDepth + basePitch;
 
     // Tone: follows the pitch, more triangular the higher it is; shaped and hard-clipped.
     oscillator.RenderMorph(control, tone, count, GetSharedTables().triangleTable, control, kTriangleMorphPerOctave);
-    ampEnvelope.Render(count, control);
-    toneAmp.Apply(count, tone, control);
+    toneAmp.Apply(count, tone, toneLevel);
     ClipBuffer(kToneClip, 1, count);
 
     // Click impulse on the first frame rendered after a trigger, filtered.
@@ -118,14 +122,14 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
         click[0] = 1;
         clickPending = false;
     }
-    CFilter::RenderInSeries(clickLowPass, nullptr, clickBandPass, nullptr, count, click, nullptr);
+    // The impulse through its two filters and the noise through its low-pass, side by side.
+    for (int i = 0; i < count; ++i) clickNoise[i] = noise[start + i];
+    CFilter::RenderInSeriesBeside(clickLowPass, clickBandPass, click, noiseLowPass, clickNoise, count);
 
     // Low-passed noise joins the impulse; the click envelope shapes both.
-    for (int i = 0; i < count; ++i) clickNoise[i] = noise[start + i];
-    noiseLowPass.Render(count, clickNoise, nullptr);
     for (int i = 0; i < count; ++i) click[i] = clickNoise[i] * kNoiseLevel + click[i] * kImpulseLevel;
-    clickEnvelope.Render(count, clickNoise);
-    clickAmp.Apply(count, click, clickNoise);
+    clickEnvelope.Render(count, control);
+    clickAmp.Apply(count, click, control);
 
     // Mix at the glided gains.
     for (int i = 0; i < count; ++i) {

@@ -59,8 +59,9 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* pair[kPairCount] = {Scratch(0), Scratch(1), Scratch(2)};
     double* strike = Scratch(0);
     double* wash = Scratch(1);
-    double* control = Scratch(2);
-    double* mix = Scratch(3);
+    double* control = Scratch(2);  // the strike envelope, then the main envelope
+    double* mix = Scratch(3);      // the carriers' sum, the wash envelope, then the sum of both paths
+    double* washControl = mix;
 
     // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
     for (int k = 0; k < kPairCount; ++k) {
@@ -77,14 +78,15 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     ScaleBlock(strike, mix, 1.0, count, true);
     ScaleBlock(wash, mix, 1.0, count, true);
 
-    // Strike: a short gain that also sweeps the band-pass centre up to an octave.
-    strikeEnvelope.Render(count, control);
-    amplifier.Apply(count, strike, control);
-    strikeFilter.Render(count, strike, control);
+    // The strike's and the wash's envelopes.
+    CEnvelope* const envelopes[] = {&strikeEnvelope, &washEnvelope};
+    double* const levels[] = {control, washControl};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
 
-    // Wash: a slow cutoff sweep, no gain of its own.
-    washEnvelope.Render(count, control);
-    washFilter.Render(count, wash, control);
+    // Strike: a short gain that also sweeps the band-pass centre up to an octave. Wash: a slow cutoff
+    // sweep, no gain of its own. The two filters run side by side.
+    amplifier.Apply(count, strike, control);
+    CFilter::RenderSideBySide(strikeFilter, strike, control, washFilter, wash, washControl, count);
 
     // Half the strike with all of the wash, under the main envelope.
     ScaleBlock(mix, strike, kStrikeMix, count, true);

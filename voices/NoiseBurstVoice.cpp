@@ -42,8 +42,9 @@ void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double*
     double* sweep = Scratch(kSweep);
 
     // Envelopes; the sweep becomes octaves of band-pass offset.
-    ampEnvelope.Render(count, amplitude);
-    sweepEnvelope.Render(count, sweep);
+    CEnvelope* const envelopes[] = {&ampEnvelope, &sweepEnvelope};
+    double* const levels[] = {amplitude, sweep};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
     ScaleBlock(sweep, sweep, sweepDepth, count, true);
 
     // The noise, driven into the fixed low-pass and on through the swept band-pass, then loudness.

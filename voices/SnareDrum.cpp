@@ -109,17 +109,21 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     double* snare = Scratch(5);   // low-passed snare noise
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
-    // Bend in octaves: -0.12f at rest, 0 on the hit.
+    // The bend's and the two tones' envelopes.
     double* bend = burst;
-    pitchEnvelope.Render(count, bend);
+    CEnvelope* const toneEnvelopes[] = {&pitchEnvelope, &toneEnvelope1, &toneEnvelope2};
+    double* const toneLevels[] = {bend, level1, level2};
+    CEnvelope::RenderTogether(toneEnvelopes, toneLevels, 3, count);
+
+    // Bend in octaves: -0.12f at rest, 0 on the hit.
     for (int i = 0; i < count; ++i) bend[i] = (bend[i] - 1) * kBendDepth;
 
     // Two tones whose shape and loudness follow their own envelopes, both hard-clipped.
-    toneEnvelope1.Render(count, level1);
-    oscillator1.RenderMorph(bend, tone1, count, triangle, level1, kTriangleMorph);
+    COscillator* const oscillators[] = {&oscillator1, &oscillator2};
+    double* const tones[] = {tone1, tone2};
+    const double* const shapes[] = {level1, level2};
+    COscillator::RenderMorphTogether(oscillators, tones, shapes, 2, bend, count, triangle, kTriangleMorph);
     amplifier.Apply(count, tone1, level1);
-    toneEnvelope2.Render(count, level2);
-    oscillator2.RenderMorph(bend, tone2, count, triangle, level2, kTriangleMorph);
     amplifier.Apply(count, tone2, level2);
     ClipBuffer(kToneClip, 0, count);
     ClipBuffer(kToneClip, 2, count);
@@ -127,8 +131,9 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     // Noise: low-passed for the snares, then also high-passed for the burst.
     for (int i = 0; i < count; ++i) burst[i] = noise[start + i];
     CFilter::RenderInSeries(noiseLowPass, nullptr, noiseHighPass, nullptr, count, burst, snare);
-    snapEnvelope.Render(count, level1);
-    noiseEnvelope.Render(count, level2);
+    CEnvelope* const noiseEnvelopes[] = {&snapEnvelope, &noiseEnvelope};
+    double* const noiseLevels[] = {level1, level2};
+    CEnvelope::RenderTogether(noiseEnvelopes, noiseLevels, 2, count);
     amplifier.Apply(count, burst, level1);
     amplifier.Apply(count, snare, level2);
 

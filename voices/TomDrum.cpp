@@ -103,30 +103,28 @@ void CTomDrum::HandleEvent(const CControlEvent& event) {
 
 void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRight, const double* noise,
                           double targetGainLeft, double targetGainRight) {
-    double* voiceOut = Scratch(0);  // each oscillator in turn, then the click
+    double* clickLevel = Scratch(0);
     double* mix = Scratch(1);
-    double* control = Scratch(2);   // the pitch sweep, then the click envelope
+    double* control = Scratch(2);   // the pitch sweep, then the click
     double* body = Scratch(3);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
-    // Body envelope and the pitch sweep it drives.
-    bodyEnvelope.Render(count, body);
+    // The body's and the click's envelopes; the body drives the pitch sweep.
+    CEnvelope* const envelopes[] = {&bodyEnvelope, &clickEnvelope};
+    double* const levels[] = {body, clickLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 2, count);
     for (int i = 0; i < count; ++i) control[i] = (body[i] - kSweepCentre) * kSweepOctaves;
 
-    // Three oscillators on one sweep, so their ratios stay fixed.
-    oscillatorA.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightA, count, true);
-    oscillatorB.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightB, count, false);
-    oscillatorC.RenderMorph(control, voiceOut, count, triangle, nullptr, kTriangleMorph);
-    ScaleBlock(mix, voiceOut, kWeightC, count, false);
+    // Three oscillators on one sweep, so their ratios stay fixed, mixed at their weights.
+    COscillator* const oscillators[] = {&oscillatorA, &oscillatorB, &oscillatorC};
+    const double weights[] = {kWeightA, kWeightB, kWeightC};
+    COscillator::RenderMorphMixed(oscillators, weights, 3, control, count, triangle, kTriangleMorph, mix);
 
     // Click: noise through a low-pass that opens with the click envelope, shaped by it.
-    double* click = voiceOut;
-    clickEnvelope.Render(count, control);
+    double* click = control;
     for (int i = 0; i < count; ++i) click[i] = noise[start + i];
-    clickFilter.Render(count, click, control);
-    amplifier.Apply(count, click, control);
+    clickFilter.Render(count, click, clickLevel);
+    amplifier.Apply(count, click, clickLevel);
     ScaleBlock(mix, click, kClickWeight, count, false);
 
     // The whole sound follows the body envelope; mix at the kit's gains as they are.

@@ -300,3 +300,39 @@ TEST(Envelope, ResetKeepsTheSettingsAndForgetsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Envelopes rendered together give the bits of each one's own Render, whether a span stays inside a
+// segment (the side-by-side loop) or crosses segment ends, through delay, attack, hold, decay and idle.
+TEST(Envelope, RenderTogetherMatchesEachOnItsOwn) {
+    constexpr int kCount = 4;
+    CEnvelope alone[kCount], together[kCount];
+    for (CEnvelope* set : {alone, together}) {
+        set[0].Init(44100, 0.001, 0.05, 0, -4);
+        set[1].Init(44100, 0.01, 0.2, 2, 0);
+        set[1].SetHoldTime(0.02);
+        set[2].Init(44100, 0, 0.003, 0, -8);
+        set[2].SetDelayTime(0.002);
+        set[3].Init(44100, 0.004, 0.01, 0, 0);
+        set[3].SetRepeatCount(2);
+        for (int k = 0; k < kCount; ++k) set[k].Trigger();
+    }
+    std::vector<double> expected[kCount], rendered[kCount];
+    for (int start = 0, length = 1; start < 12000; start += length, length = length % 300 + 37) {
+        double* outs[kCount];
+        CEnvelope* envelopes[kCount];
+        for (int k = 0; k < kCount; ++k) {
+            const std::vector<double> own = RenderSamples(alone[k], length);
+            expected[k].insert(expected[k].end(), own.begin(), own.end());
+            rendered[k].resize(rendered[k].size() + length);
+            outs[k] = rendered[k].data() + start;
+            envelopes[k] = &together[k];
+        }
+        CEnvelope::RenderTogether(envelopes, outs, kCount, length);
+        for (int k = 0; k < kCount; ++k) ASSERT_EQ(together[k].GetState(), alone[k].GetState());
+    }
+    for (int k = 0; k < kCount; ++k) EXPECT_EQ(rendered[k], expected[k]) << "envelope " << k;
+}
+
+}  // namespace

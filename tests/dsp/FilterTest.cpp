@@ -234,14 +234,19 @@ namespace {
 // Two filters run in series in one pass give the bits of one Render after the other, with and without
 // modulation, across calls of odd lengths (the update countdown carries over), and hand out the signal
 // between them.
-TEST(Filter, InSeriesMatchesOneAfterTheOther) {
-    std::vector<double> noise(1500), sweep(1500);
-    uint32_t state = 7;
+// Noise in [-0.5, 0.5) from a linear congruential generator, and a slow sine sweep of the given depth.
+void FillNoiseAndSweep(std::vector<double>& noise, std::vector<double>& sweep, uint32_t seed, double depth) {
+    uint32_t state = seed;
     for (size_t i = 0; i < noise.size(); ++i) {
         state = state * 1664525u + 1013904223u;
         noise[i] = static_cast<double>(state >> 8) / (1u << 24) - 0.5;
-        sweep[i] = 2.0 * std::sin(0.01 * static_cast<double>(i));
+        sweep[i] = depth * std::sin(0.01 * static_cast<double>(i));
     }
+}
+
+TEST(Filter, InSeriesMatchesOneAfterTheOther) {
+    std::vector<double> noise(1500), sweep(1500);
+    FillNoiseAndSweep(noise, sweep, 7, 2.0);
     const double* const modulations[] = {nullptr, sweep.data()};
     for (const double* modulation : modulations) {
         CFilter a1, b1, a2, b2;
@@ -261,6 +266,47 @@ TEST(Filter, InSeriesMatchesOneAfterTheOther) {
         EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()));
         EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Independent filters in one pass give the bits of each one's own Render, modulated or not, across
+// calls of odd lengths.
+TEST(Filter, SideBySideFormsMatchEachOnItsOwn) {
+    std::vector<double> noise(1500), sweep(1500);
+    FillNoiseAndSweep(noise, sweep, 11, 1.5);
+    CFilter a1, b1, a2, b2;
+    a1.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(1050), 0);
+    a2.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(1050), 0);
+    b1.Init(kRate, CFilter::HighPass, 1, FrequencyToPitch(2049), 2);
+    b2.Init(kRate, CFilter::HighPass, 1, FrequencyToPitch(2049), 2);
+    std::vector<double> firstAlone = noise, secondAlone = noise, first = noise, second = noise;
+    for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 5) {
+        const int count = std::min(length, static_cast<int>(noise.size()) - start);
+        a1.Render(count, firstAlone.data() + start, sweep.data() + start);
+        b1.Render(count, secondAlone.data() + start, nullptr);
+        CFilter::RenderSideBySide(a2, first.data() + start, sweep.data() + start, b2, second.data() + start, nullptr,
+                                  count);
+    }
+    EXPECT_TRUE(std::equal(firstAlone.begin(), firstAlone.end(), first.begin()));
+    EXPECT_TRUE(std::equal(secondAlone.begin(), secondAlone.end(), second.begin()));
+
+    // A pair in series with a third filter beside it.
+    CFilter c1, d1, e1, c2, d2, e2;
+    for (CFilter* low : {&c1, &c2}) low->Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(1200), 0);
+    for (CFilter* band : {&d1, &d2}) band->Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(800), 3);
+    for (CFilter* low : {&e1, &e2}) low->Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(300), 0);
+    std::vector<double> pairAlone = noise, besideAlone = sweep, pair = noise, beside = sweep;
+    for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 5) {
+        const int count = std::min(length, static_cast<int>(noise.size()) - start);
+        CFilter::RenderInSeries(c1, nullptr, d1, nullptr, count, pairAlone.data() + start, nullptr);
+        e1.Render(count, besideAlone.data() + start, nullptr);
+        CFilter::RenderInSeriesBeside(c2, d2, pair.data() + start, e2, beside.data() + start, count);
+    }
+    EXPECT_TRUE(std::equal(pairAlone.begin(), pairAlone.end(), pair.begin()));
+    EXPECT_TRUE(std::equal(besideAlone.begin(), besideAlone.end(), beside.begin()));
 }
 
 }  // namespace

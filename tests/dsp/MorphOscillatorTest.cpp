@@ -1,12 +1,14 @@
 // Sine / second-table morphing oscillator: pitch from frequency, table reads, phase stepping and wrapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "tests/dsp/SignalAnalysis.h"
 #include "voice/FastMath.h"
 #include "voice/Oscillator.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -96,6 +98,73 @@ TEST_F(MorphOscillator, PitchModulationSetsTheStepAfterEachSample) {
     const std::vector<double> out = Render(oscillator, 4, pitchMod.data());
     EXPECT_EQ(out, (std::vector<double>{Sine(0.25), Sine(0.75), Sine(0.0), Sine(0.125)}));
     EXPECT_EQ(oscillator.GetPhase(), 0.125);
+}
+
+}  // namespace
+
+namespace {
+
+// Oscillators rendered together give the bits of each one's own RenderMorph, with and without pitch
+// modulation, across calls of odd lengths and longer than one internal stretch.
+TEST_F(MorphOscillator, RenderTogetherMatchesEachOnItsOwn) {
+    std::vector<double> sweep(3000), shape(3000);
+    for (size_t i = 0; i < sweep.size(); ++i) {
+        sweep[i] = 0.3 * std::sin(0.002 * static_cast<double>(i));
+        shape[i] = 0.5 + 0.5 * std::cos(0.003 * static_cast<double>(i));
+    }
+    const double frequencies[] = {45.45, 230.3, 1083.33};
+    const double* const modulations[] = {nullptr, sweep.data()};
+    for (const double* modulation : modulations) {
+        for (int n = 1; n <= COscillator::kMaxTogether; ++n) {
+            COscillator a0(44100, tables, frequencies[0]), a1(44100, tables, frequencies[1]),
+                a2(44100, tables, frequencies[2]);
+            COscillator b0(44100, tables, frequencies[0]), b1(44100, tables, frequencies[1]),
+                b2(44100, tables, frequencies[2]);
+            COscillator* alone[] = {&a0, &a1, &a2};
+            COscillator* together[] = {&b0, &b1, &b2};
+            std::vector<double> expected[3], rendered[3];
+            for (int k = 0; k < n; ++k) expected[k] = rendered[k] = std::vector<double>(sweep.size());
+            for (int start = 0, length = 1; start < static_cast<int>(sweep.size()); start += length, length += 29) {
+                const int count = std::min(length, static_cast<int>(sweep.size()) - start);
+                const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
+                double* outs[3];
+                const double* morphMods[] = {shape.data() + start, nullptr, shape.data() + start};
+                for (int k = 0; k < n; ++k) {
+                    alone[k]->RenderMorph(pitchMod, expected[k].data() + start, count, tables.triangleTable,
+                                          morphMods[k], 0.3);
+                    outs[k] = rendered[k].data() + start;
+                }
+                COscillator::RenderMorphTogether(together, outs, morphMods, n, pitchMod, count, tables.triangleTable,
+                                                 0.3);
+            }
+            for (int k = 0; k < n; ++k) {
+                EXPECT_EQ(rendered[k], expected[k]) << n << " together, oscillator " << k;
+                EXPECT_EQ(together[k]->GetPhase(), alone[k]->GetPhase());
+            }
+        }
+    }
+}
+
+// Mixed, they give the bits of each one rendered alone and added at its weight by ScaleBlock.
+TEST_F(MorphOscillator, RenderMixedMatchesEachOnItsOwnScaledAndAdded) {
+    std::vector<double> sweep(2000);
+    for (size_t i = 0; i < sweep.size(); ++i) sweep[i] = 0.2 * std::sin(0.004 * static_cast<double>(i));
+    COscillator a0(44100, tables, 45.45), a1(44100, tables, 30.3), a2(44100, tables, 83.33);
+    COscillator b0(44100, tables, 45.45), b1(44100, tables, 30.3), b2(44100, tables, 83.33);
+    COscillator* alone[] = {&a0, &a1, &a2};
+    COscillator* together[] = {&b0, &b1, &b2};
+    const double weights[] = {0.2, 1.0, 0.2};
+    std::vector<double> expected(sweep.size()), mixed(sweep.size()), wave(sweep.size());
+    for (int start = 0, length = 3; start < static_cast<int>(sweep.size()); start += length, length += 41) {
+        const int count = std::min(length, static_cast<int>(sweep.size()) - start);
+        for (int k = 0; k < 3; ++k) {
+            alone[k]->RenderMorph(sweep.data() + start, wave.data(), count, tables.triangleTable, nullptr, 0.2);
+            ScaleBlock(expected.data() + start, wave.data(), weights[k], count, k == 0);
+        }
+        COscillator::RenderMorphMixed(together, weights, 3, sweep.data() + start, count, tables.triangleTable, 0.2,
+                                      mixed.data() + start);
+    }
+    EXPECT_EQ(mixed, expected);
 }
 
 }  // namespace
