@@ -205,7 +205,7 @@ TEST(KitRender, GeneralMidiFileWithTheGmNoteMapPlaysLikeTheScriptOfKitNotes) {
     std::vector<std::string> notices;
     const CEventScript mapped = LoadRenderScript(gm, &notices);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "--note-map gm: 1 notes ignored, no General MIDI drum of the kit (note 81)");
+    EXPECT_EQ(notices[0], "--note-map gm: 1 note ignored, no General MIDI drum of the kit (note 81)");
     gm.frames = 30000;
     RunJob(gm);
     RunJob(OptionsFor({"--events", scriptPath, "--frames", "30000", "--out", folder.File("kit.wav")}));

@@ -131,7 +131,7 @@ grep -q "clipped" remedied.err && fail "still clipping after $remedy: $(cat reme
 # --note-map gm sends the mapped notes to the plug-in: the same bytes as the kit renders.
 gm=$(dirname "$0")/../../tools/demo/gm-groove.mid
 run gm-render 0 "$render" --midi "$gm" --note-map gm --frames $frames --raw-f64 gm-kit.raw
-says gm-render "--note-map gm: 1 notes ignored"
+says gm-render "--note-map gm: 1 note ignored"
 run gm-host 0 "$host" render "$plugin" --midi "$gm" --note-map gm --frames $frames --raw-f64 gm-plugin.raw
 cmp -s gm-kit.raw gm-plugin.raw || fail "--note-map gm through the plug-in differs from the kit's render"
 

@@ -206,8 +206,10 @@ CEventScript LoadRenderScript(const CRenderOptions& options, std::vector<std::st
             numbers += (i ? ", " : "") + std::to_string(mapped.ignoredNumbers[i]);
         }
         if (mapped.ignoredNumbers.size() > 8) numbers += ", ...";
-        notices->push_back("--note-map gm: " + std::to_string(mapped.ignoredNotes) +
-                           " notes ignored, no General MIDI drum of the kit (note " + numbers + ")");
+        const char* notesWord = mapped.ignoredNotes == 1 ? " note" : " notes";
+        const char* numbersWord = mapped.ignoredNumbers.size() == 1 ? "note " : "notes ";
+        notices->push_back("--note-map gm: " + std::to_string(mapped.ignoredNotes) + notesWord +
+                           " ignored, no General MIDI drum of the kit (" + numbersWord + numbers + ")");
     }
     return script;
 }
