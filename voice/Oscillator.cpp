@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "voice/BlockMath.h"
@@ -38,8 +39,8 @@ COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequ
     : COscillator(rate, tables, baseFrequency) {
     stepSource = &tables.stepTable;
     ringSize = RingSizeFor(tables.stepTable);
-    // Twice the ring's length, so the pending corrections always lie side by side (see SlidePending).
-    ring.assign(2 * static_cast<size_t>(ringSize), 0.0);
+    // Room for a stretch of frames and the corrections that reach past it.
+    ring.assign(kEdgeChunk + static_cast<size_t>(ringSize), 0.0);
 }
 
 void COscillator::SetFrequency(double f) {
@@ -150,137 +151,152 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
 }
 
 void COscillator::RenderBandLimited(const double* pitchMod, double* out, int count) {
-    const double maxFrequency = sampleRate * 0.25;
-    // Under modulation the increment in force and the countdown run on from the previous call, so the
-    // frequency follows the modulation on the same frames however the calls are cut.
-    double inc = pitchMod != nullptr ? modulatedIncrement : frequency / sampleRate;
-    int countdown = updateCountdown;
-    double ph = phase;
-    double pulse = pulseState;
-    // The ring's read position and fill stay in registers; an edge's corrections are added through them.
-    int pending = pendingCount;
-    int read = readIndex;
-    const double* corrections = ring.data();
-    const auto addEdge = [&](double f, double h) {
-        pendingCount = pending;
-        readIndex = read;
-        AddStepResidual(f, h);
-        pending = pendingCount;
-        read = readIndex;
-    };
-    // The steps of the coming update frames are computed together; each frame's modulation is read before
-    // any out[i] from that frame on is written, so out may be the modulation buffer.
-    double gridPitches[kGridChunk];
-    double gridIncrements[kGridChunk];
-    int gridNext = 0;
-    int gridCount = 0;
-    const auto computeGrid = [&](int from) {
-        gridCount = 0;
-        for (int at = from; at < count && gridCount < kGridChunk; at += updateInterval)
-            gridPitches[gridCount++] = pitchMod[at];
-        ClampedIncrementBlock(gridPitches, pitch, maxFrequency, sampleRate, gridIncrements, gridCount);
-        gridNext = 0;
-    };
-    for (int i = 0; i < count; ++i) {
-        if (pitchMod != nullptr) {
-            if (countdown == 0) {
-                if (gridNext == gridCount) computeGrid(i);
-                inc = gridIncrements[gridNext++];
-                countdown = updateInterval;
-            }
-            --countdown;
-        }
+    COscillator* self = this;
+    RenderBandLimitedSideBySide<1>(&self, &pitchMod, &out, count);
+}
 
-        ph += inc;
+void COscillator::RenderBandLimitedTogether(COscillator* const* oscillators, const double* const* pitchMods,
+                                            double* const* outs, int n, int count) {
+    ForCount(n, [&](auto together) {
+        RenderBandLimitedSideBySide<decltype(together)::value>(oscillators, pitchMods, outs, count);
+    });
+}
+
+// A stretch of frames at a time: each oscillator's steps, then the phases of all N running through them in
+// one loop (each one's additions in its own order, so the independent chains overlap), then each one's
+// edges, pulse and corrections. Each stretch reads its modulation before it writes its output, so an
+// output may be its own modulation.
+template <int N>
+void COscillator::RenderBandLimitedSideBySide(COscillator* const* oscillators, const double* const* pitchMods,
+                                              double* const* outs, int count) {
+    double ph[N];
+    for (int k = 0; k < N; ++k) ph[k] = oscillators[k]->phase;
+    double increments[N][kEdgeChunk];
+    double sums[N][kEdgeChunk];  // each frame's phase plus its step, before the wrap
+    for (int done = 0; done < count; done += kEdgeChunk) {
+        const int n = count - done < kEdgeChunk ? count - done : kEdgeChunk;
+        for (int k = 0; k < N; ++k)
+            oscillators[k]->StepsOf(pitchMods[k] != nullptr ? pitchMods[k] + done : nullptr, n, increments[k]);
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < N; ++k) {
+                const double sum = ph[k] + increments[k][i];
+                sums[k][i] = sum;
+                // The wrap as a subtraction of 0 or 1 (exact either way), so no branch sits on the chain.
+                ph[k] = sum - (sum >= 1.0 ? 1.0 : 0.0);
+            }
+        }
+        for (int k = 0; k < N; ++k) oscillators[k]->EdgesAndOutput(sums[k], increments[k], n, outs[k] + done);
+    }
+    for (int k = 0; k < N; ++k) oscillators[k]->phase = ph[k];
+}
+
+// The phase step of each of the next n frames. Under modulation the increment in force and the countdown
+// run on from the previous call, so the frequency follows the modulation on the same frames however the
+// calls are cut; the steps of the update frames are computed together.
+void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
+    if (pitchMod == nullptr) {
+        const double inc = frequency / sampleRate;
+        for (int i = 0; i < n; ++i) increments[i] = inc;
+        return;
+    }
+    double gridPitches[kEdgeChunk];
+    double gridIncrements[kEdgeChunk];
+    int gridCount = 0;
+    for (int at = updateCountdown; at < n; at += updateInterval) gridPitches[gridCount++] = pitchMod[at];
+    ClampedIncrementBlock(gridPitches, pitch, sampleRate * 0.25, sampleRate, gridIncrements, gridCount);
+    double inc = modulatedIncrement;
+    int countdown = updateCountdown;
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        if (countdown == 0) {
+            inc = gridIncrements[next++];
+            countdown = updateInterval;
+        }
+        --countdown;
+        increments[i] = inc;
+    }
+    modulatedIncrement = inc;
+    updateCountdown = countdown;
+}
+
+// The square's edges in n frames (n <= 64) whose phases before the wrap are `sums`: a rising edge where the
+// phase wraps, and a falling one where, low since the last rise, it passes one half; each edge's
+// corrections go into the frames from its own on. Then out = the pulse plus the corrections, scaled to
+// -1..1, and the corrections still pending move to the front of the ring.
+void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out) {
+    double pulses[kEdgeChunk];
+    double pulse = pulseState;
+    int correctedEnd = pendingCount;
+    int i = 0;
+    while (i < n) {
+        // Up to the next frame that may hold an edge: a wrap, or while low, a phase above one half (below
+        // the wrap the phase is the sum itself).
+        if (pulse == 0.0) {
+            while (i < n && !(sums[i] >= 1.0) && !(sums[i] > 0.5)) pulses[i++] = 0.0;
+        } else {
+            while (i < n && !(sums[i] >= 1.0)) pulses[i++] = pulse;
+        }
+        if (i == n) break;
+        double ph = sums[i];
         if (ph >= 1.0) {
             ph -= 1.0;
-            addEdge(ph / inc, 1.0);
+            correctedEnd = std::max(correctedEnd, AddEdge(i, ph / increments[i], 1.0));
             pulse = 0.0;
         }
         if (pulse == 0.0 && ph > 0.5) {
-            addEdge((ph - 0.5) / inc, -1.0);
+            correctedEnd = std::max(correctedEnd, AddEdge(i, (ph - 0.5) / increments[i], -1.0));
             pulse = 1.0;
         }
-
-        double v = pulse;
-        if (pending > 0) {
-            v += corrections[read++];
-            if (--pending == 0) read = 0;
-        }
-        out[i] = 2.0 * v - 1.0;
+        pulses[i++] = pulse;
     }
-    pendingCount = pending;
-    readIndex = read;
-    phase = ph;
     pulseState = pulse;
-    if (pitchMod != nullptr) {
-        modulatedIncrement = inc;
-        updateCountdown = countdown;
+    if (ring.empty()) {
+        for (int i = 0; i < n; ++i) out[i] = 2.0 * pulses[i] - 1.0;
+        return;
     }
+    // Frames without a correction hold 0, and pulse + 0 is the pulse itself.
+    double* corrections = ring.data();
+    for (int i = 0; i < n; ++i) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+    pendingCount = correctedEnd > n ? correctedEnd - n : 0;
+    std::copy(corrections + n, corrections + n + pendingCount, corrections);
+    std::fill(corrections + pendingCount, corrections + std::max(correctedEnd, pendingCount), 0.0);
 }
 
 void COscillator::Reset() {
     phase = 0;
     pulseState = 0;
     pendingCount = 0;
-    readIndex = 0;
     updateCountdown = 0;
     modulatedIncrement = 0;
+    std::fill(ring.begin(), ring.end(), 0.0);
 }
 
-void COscillator::AddStepResidual(double f, double h) {
-    if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return;
+void COscillator::AddStepResidual(double f, double h) { pendingCount = std::max(pendingCount, AddEdge(0, f, h)); }
+
+// The corrections of an edge of height h that happened f samples before frame `at`, added to the ring from
+// `at` on, at most ringSize of them; returns the frame after the last one corrected (`at` for none).
+int COscillator::AddEdge(int at, double f, double h) {
+    if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return at;
     const double* S = stepSource->table->data;
     const long long last = static_cast<long long>(stepSource->table->size) - 1;
     const int O = stepSource->oversampling;
-    if (O < 1) return;
+    if (O < 1) return at;
     const double x = O * f;
     // An edge at or beyond the end of the step has nothing left to correct.
-    if (!(x >= 0.0 && x < static_cast<double>(last))) return;
+    if (!(x >= 0.0 && x < static_cast<double>(last))) return at;
     long long p = static_cast<long long>(x);
     const double mu = x - static_cast<double>(p);
-    if (stepSource->edgeTaps.BuiltFrom(*stepSource)) {
-        AddEdgeTaps(p, mu, h);
-        return;
-    }
-
-    // Corrections still pending for coming frames take this edge's share on top.
-    SlidePending();
-    int w = readIndex;
-    for (int k = 0; k < pendingCount && p < last; ++k) {
-        ring[w++] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
-        p += O;
-    }
-    // The frames after them start with this edge's correction alone; the ring bounds them.
-    while (p < last && pendingCount < ringSize) {
-        ring[w++] = StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
-        ++pendingCount;
-        p += O;
-    }
-}
-
-// The pending corrections run from readIndex on without wrapping; before an edge adds up to ringSize of
-// them, those still pending move to the front when the room behind them is short.
-void COscillator::SlidePending() {
-    if (readIndex + ringSize <= static_cast<int>(ring.size())) return;
-    std::copy(ring.begin() + readIndex, ring.begin() + readIndex + pendingCount, ring.begin());
-    readIndex = 0;
-}
-
-// The same corrections as AddStepResidual's loops, from the rearranged step, whose taps for one edge are
-// contiguous: the frames already pending take them on top, the frames after start with them.
-void COscillator::AddEdgeTaps(long long entry, double mu, double h) {
+    double* into = &ring[at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
-    const int position = static_cast<int>(entry % stepSource->oversampling);
-    const int first = static_cast<int>(entry / stepSource->oversampling);
-    const int count = taps.TapsFrom(position, first);
-    const double* levels = taps.Levels(position) + first;
-    const double* rises = taps.Rises(position) + first;
-    const int added = count < pendingCount ? count : pendingCount;
-    const int room = ringSize - pendingCount;
-    const int started = count - added < room ? count - added : room;
-    SlidePending();
-    StepCorrectionBlock(&ring[readIndex], levels, rises, mu, h, added, true);
-    StepCorrectionBlock(&ring[readIndex + added], levels + added, rises + added, mu, h, started, false);
-    pendingCount += started;
+    if (taps.BuiltFrom(*stepSource)) {
+        // The rearranged step holds this edge's taps side by side.
+        const int position = static_cast<int>(p % O);
+        const int first = static_cast<int>(p / O);
+        const int count = std::min(taps.TapsFrom(position, first), ringSize);
+        StepCorrectionBlock(into, taps.Levels(position) + first, taps.Rises(position) + first, mu, h, count, true);
+        return at + count;
+    }
+    int k = 0;
+    for (; k < ringSize && p < last; ++k, p += O) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
+    return at + k;
 }

@@ -45,6 +45,10 @@ public:
                                  double* mix);
     // Square wave whose edges are corrected by the band-limited step; out may be pitchMod.
     void RenderBandLimited(const double* pitchMod, double* out, int count);
+    // oscillators[k]->RenderBandLimited(pitchMods[k], outs[k], count) for k < n, with the same results, their
+    // phases running side by side; n is at most kMaxTogether, pitchMods[k] may be null.
+    static void RenderBandLimitedTogether(COscillator* const* oscillators, const double* const* pitchMods,
+                                          double* const* outs, int n, int count);
     // Adds the correction of an edge of height h that happened f samples ago (0 <= f < 1).
     void AddStepResidual(double f, double h);
 
@@ -59,21 +63,26 @@ private:
     static void RenderMorphSideBySide(COscillator* const* oscillators, double* const* outs,
                                       const double* const* morphMods, const double* pitchMod, int count,
                                       const CWaveTable& table, double morph, const double* weights);
-    void AddEdgeTaps(long long entry, double mu, double h);
-    void SlidePending();
+    template <int N>
+    static void RenderBandLimitedSideBySide(COscillator* const* oscillators, const double* const* pitchMods,
+                                            double* const* outs, int count);
+    void StepsOf(const double* pitchMod, int n, double* increments);
+    void EdgesAndOutput(const double* sums, const double* increments, int n, double* out);
+    int AddEdge(int at, double f, double h);
 
     // Samples whose phase steps RenderMorph computes at once.
     static constexpr int kMorphChunk = 64;
-    // Update frames whose carrier steps RenderBandLimited computes at once.
-    static constexpr int kGridChunk = 32;
+    // Frames RenderBandLimited takes through each of its passes at once.
+    static constexpr int kEdgeChunk = 64;
 
     int sampleRate;
     int waveform = 0;
     int updateInterval = 4;
     int updateCountdown = 0;          // frames until the band-limited render reads its modulation again
     double modulatedIncrement = 0;    // the phase step in force between those reads
+    // Corrections for the coming frames: ring[j] for the j-th frame from the next one on, pendingCount of
+    // them, 0 beyond; the ring also holds a stretch's own corrections while it renders.
     int pendingCount = 0;
-    int readIndex = 0;
     int ringSize = 0;
     std::vector<double> ring;
     double phase = 0;

@@ -64,12 +64,12 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* washControl = mix;
 
     // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
-    for (int k = 0; k < kPairCount; ++k) {
-        oscillators[k].RenderBandLimited(nullptr, pair[k], count);
-    }
-    for (int k = 0; k < kPairCount; ++k) {
-        oscillators[k + kPairCount].RenderBandLimited(pair[k], pair[k], count);
-    }
+    COscillator* const modulators[kPairCount] = {&oscillators[0], &oscillators[1], &oscillators[2]};
+    COscillator* const carriers[kPairCount] = {&oscillators[3], &oscillators[4], &oscillators[5]};
+    const double* const unmodulated[kPairCount] = {nullptr, nullptr, nullptr};
+    const double* const modulation[kPairCount] = {pair[0], pair[1], pair[2]};
+    COscillator::RenderBandLimitedTogether(modulators, unmodulated, pair, kPairCount, count);
+    COscillator::RenderBandLimitedTogether(carriers, modulation, pair, kPairCount, count);
 
     // The carriers' sum feeds both paths.
     ScaleBlock(mix, pair[0], 1.0, count, true);
