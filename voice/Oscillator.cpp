@@ -284,19 +284,20 @@ int COscillator::AddEdge(int at, double f, double h) {
     const double x = O * f;
     // An edge at or beyond the end of the step has nothing left to correct.
     if (!(x >= 0.0 && x < static_cast<double>(last))) return at;
-    long long p = static_cast<long long>(x);
-    const double mu = x - static_cast<double>(p);
+    // The entry fits an int (the table's size does): 32-bit code then needs no 64-bit conversion or division.
+    const int entry = static_cast<int>(x);
+    const double mu = x - static_cast<double>(entry);
     double* into = &ring[at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
     if (taps.BuiltFrom(*stepSource)) {
         // The rearranged step holds this edge's taps side by side.
-        const int position = static_cast<int>(p % O);
-        const int first = static_cast<int>(p / O);
+        const int position = entry % O;
+        const int first = entry / O;
         const int count = std::min(taps.TapsFrom(position, first), ringSize);
         StepCorrectionBlock(into, taps.Levels(position) + first, taps.Rises(position) + first, mu, h, count, true);
         return at + count;
     }
     int k = 0;
-    for (; k < ringSize && p < last; ++k, p += O) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
+    for (long long p = entry; k < ringSize && p < last; ++k, p += O) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
     return at + k;
 }
