@@ -1,6 +1,7 @@
 // The module's shared sine and triangle tables and the stored band-limited step.
 #include "voice/SharedTables.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -85,9 +86,12 @@ bool CEdgeTaps::BuiltFrom(const CStepTable& step) const {
 }
 
 int CEdgeTaps::TapsFrom(int j, int first) const {
+    // In 64 bits, so no product overflows; the division in 32, which 32-bit code does in one instruction.
     const long long entry = j + static_cast<long long>(first) * oversampling;
     if (entry >= lastEntry) return 0;
-    return static_cast<int>((lastEntry - entry + oversampling - 1) / oversampling);
+    const long long remaining = lastEntry - entry;
+    if (remaining > INT_MAX) return static_cast<int>((remaining + oversampling - 1) / oversampling);
+    return (static_cast<int>(remaining) - 1) / oversampling + 1;
 }
 
 CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveTableSize) {
