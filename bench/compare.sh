@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Side-by-side benchmark of another revision against this tree:
 #
-#   bench/compare.sh [--rounds N] [--core C] [--runs R] [--seconds S] [--filter TEXT]... [--native-only] REV
+#   bench/compare.sh [--rounds N] [--core C] [--runs R] [--seconds S] [--filter TEXT]... [--path P] [--native-only] REV
 #
 # REV is checked out in its own worktree under build/compare/, with this tree's benchmark programs
 # (bench/) laid over its own so that both sides run the same workloads the same way; only the engine
 # differs. Both are built natively and for 32-bit Windows; then, workload by workload, the two harnesses
 # run one after the other on one processor core, in alternating order, for N rounds. The table gives per
 # workload the median of the rounds for REV and for this tree, and REV's figure divided by this tree's
-# (above 1: this tree is faster). The 32-bit programs run under wine.
+# (above 1: this tree is faster). The 32-bit programs run under wine. --path scalar|sse2|avx2 has both
+# harnesses set the processor flags of that evaluation path (an engine without such paths runs as always).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -18,6 +19,7 @@ core=2
 runs=5
 seconds=0.05
 filters=()
+path_args=()
 native_only=0
 rev=
 while [[ $# -gt 0 ]]; do
@@ -27,12 +29,13 @@ while [[ $# -gt 0 ]]; do
         --runs) runs=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
         --filter) filters+=(--filter "$2"); shift 2 ;;
+        --path) path_args=(--path "$2"); shift 2 ;;
         --native-only) native_only=1; shift ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) rev=$1; shift ;;
     esac
 done
-[[ -n "$rev" ]] || { sed -n '2,11p' "$0" >&2; exit 2; }
+[[ -n "$rev" ]] || { sed -n '2,12p' "$0" >&2; exit 2; }
 
 sha=$(git rev-parse --verify "$rev^{commit}")
 short=${sha:0:7}
@@ -89,7 +92,7 @@ for preset in "${presets[@]}"; do
     for ((round = 1; round <= rounds; round++)); do
         echo "$preset round $round of $rounds" >&2
         for workload in "${workloads[@]}"; do
-            args=(--tsv --runs "$runs" --seconds "$seconds" --filter "$workload")
+            args=(--tsv --runs "$runs" --seconds "$seconds" "${path_args[@]}" --filter "$workload")
             if ((round % 2)); then
                 harness "$other" "$preset" "${args[@]}" >>"$results/$preset.old"
                 harness "$ROOT" "$preset" "${args[@]}" >>"$results/$preset.new"
@@ -103,7 +106,7 @@ done
 [[ $wine_up == 0 ]] || wineserver -k || true
 
 echo "# bench/compare.sh $rev: $short against $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench' || echo ' (with uncommitted changes)'), $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "# $rounds rounds on core $core, medians; ratio = $short / this tree"
+echo "# $rounds rounds on core $core${path_args[1]:+, path ${path_args[1]}}, medians; ratio = $short / this tree"
 for preset in "${presets[@]}"; do
     echo
     echo "## $preset"
