@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "drumkit/DrumKitInfo.h"
 #include "drumkit/EditorSeam.h"
@@ -45,12 +46,42 @@ const double kLevelDecibelRange = 32;
 // kits rendered on one thread draw one sequence; it starts at 1 on every thread and is never reseeded.
 CThreadWord noiseState(1);
 
+constexpr uint32_t kNoiseMultiplier = 214013u;
+constexpr uint32_t kNoiseIncrement = 2531011u;
+// Four steps of the generator as one, modulo 2^32: s -> M^4 s + C (M^3 + M^2 + M + 1).
+constexpr uint32_t kNoiseMultiplier4 = kNoiseMultiplier * kNoiseMultiplier * kNoiseMultiplier * kNoiseMultiplier;
+constexpr uint32_t kNoiseIncrement4 =
+    kNoiseIncrement * (kNoiseMultiplier * kNoiseMultiplier * kNoiseMultiplier + kNoiseMultiplier * kNoiseMultiplier +
+                       kNoiseMultiplier + 1u);
+
+inline int NoiseBits(uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFF); }
+
+// The states of four frames in a row step on four at a time, so four independent chains run side by side
+// instead of one long one; each frame gets the very state the single steps give it. The samples are then
+// made from a stretch of states at a time, a loop the compiler evaluates several samples at once.
 void FillWhiteNoise(double* noise, int count) {
+    constexpr int kStretch = 64;
     uint32_t state = noiseState.Get();
-    for (int i = 0; i < count; ++i) {
-        state = state * 214013u + 2531011u;
-        const int r = static_cast<int>((state >> 16) & 0x7FFF);
-        noise[i] = (r / 32767.0 - 0.5) * 2.0;
+    int bits[kStretch];
+    for (int done = 0; done < count; done += kStretch) {
+        const int n = count - done < kStretch ? count - done : kStretch;
+        int i = 0;
+        if (n >= 4) {
+            uint32_t lanes[4];
+            for (uint32_t& lane : lanes) lane = state = state * kNoiseMultiplier + kNoiseIncrement;
+            for (;;) {
+                for (int k = 0; k < 4; ++k) bits[i + k] = NoiseBits(lanes[k]);
+                state = lanes[3];
+                i += 4;
+                if (i + 4 > n) break;
+                for (uint32_t& lane : lanes) lane = lane * kNoiseMultiplier4 + kNoiseIncrement4;
+            }
+        }
+        for (; i < n; ++i) {
+            state = state * kNoiseMultiplier + kNoiseIncrement;
+            bits[i] = NoiseBits(state);
+        }
+        for (int j = 0; j < n; ++j) noise[done + j] = (bits[j] / 32767.0 - 0.5) * 2.0;
     }
     noiseState.Set(state);
 }
@@ -88,6 +119,10 @@ CDrumKit::CDrumKit(CHost* host, CDrumKitInfo* info)
     portCount = 2;
 
     voiceCount = kKitVoiceCount;
+    for (int i = 0; i < kKitVoiceCount; ++i) {
+        levelOfGain[i] = std::numeric_limits<double>::quiet_NaN();
+        gainOfLevel[i] = 0;
+    }
     voices[0] = new CBassDrum(sampleRate, blockSize);
     voices[1] = new CSnareDrum(sampleRate, blockSize);
     voices[2] = new CTomDrum(sampleRate, blockSize, CTomDrum::LowTom);
@@ -198,7 +233,12 @@ void CDrumKit::MixVoices(double* left, double* right) {
         const int levelIndex = kVoiceLevelIndex[i];
         const double level = SoundValue(parameterValues[levelIndex].load(std::memory_order_relaxed));
         const double balance = SoundValue(parameterValues[levelIndex + 1].load(std::memory_order_relaxed));
-        const double g = LevelGain(level);
+        // The gain of a level is a power of ten: worked out again only when the level has changed.
+        if (!(level == levelOfGain[i])) {
+            levelOfGain[i] = level;
+            gainOfLevel[i] = LevelGain(level);
+        }
+        const double g = gainOfLevel[i];
         const double targetGainLeft = (1 - balance) * (g * 2);
         const double targetGainRight = balance * (g * 2);
         voices[i]->Process(left, right, noise, targetGainLeft, targetGainRight);

@@ -67,6 +67,9 @@ private:
     // Frames the noise block holds: the longest block so far (see CDrumKitVoice::ReallocateScratch).
     int32_t noiseCapacity;
     CDrumKitVoice* voices[kKitVoiceCount];
+    // Each voice's level gain and the level it was worked out for (not a number until the first block).
+    double levelOfGain[kKitVoiceCount];
+    double gainOfLevel[kKitVoiceCount];
     CDrumKitGUI* editor = nullptr;
     // A change made on any thread but the editor's (the audio thread above all) takes no lock and touches
     // no window: it sets its parameter's bit here, and the editor's thread draws the knob.
