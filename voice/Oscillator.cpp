@@ -39,8 +39,8 @@ COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequ
     : COscillator(rate, tables, baseFrequency) {
     stepSource = &tables.stepTable;
     ringSize = RingSizeFor(tables.stepTable);
-    // Room for a stretch of frames and the corrections that reach past it.
-    ring.assign(kEdgeChunk + static_cast<size_t>(ringSize), 0.0);
+    // Room for two stretches of frames and the corrections that reach past them.
+    ring.assign(2 * kEdgeChunk + static_cast<size_t>(ringSize), 0.0);
 }
 
 void COscillator::SetFrequency(double f) {
@@ -222,8 +222,9 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
 // The square's edges in n frames (n <= 64) whose phases before the wrap are `sums`: a rising edge where the
 // phase wraps, and a falling one where, low since the last rise, it passes one half; each edge's
 // corrections go into the frames from its own on. Then out = the pulse plus the corrections, scaled to
-// -1..1, and the corrections still pending move to the front of the ring.
+// -1..1, and the ring's read position moves past the stretch.
 void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out) {
+    MakeRoom(n);
     double pulses[kEdgeChunk];
     double pulse = pulseState;
     int correctedEnd = pendingCount;
@@ -255,26 +256,40 @@ void COscillator::EdgesAndOutput(const double* sums, const double* increments, i
         return;
     }
     // Frames without a correction hold 0, and pulse + 0 is the pulse itself.
-    double* corrections = ring.data();
+    const double* corrections = &ring[readIndex];
     for (int i = 0; i < n; ++i) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
     pendingCount = correctedEnd > n ? correctedEnd - n : 0;
-    std::copy(corrections + n, corrections + n + pendingCount, corrections);
-    std::fill(corrections + pendingCount, corrections + std::max(correctedEnd, pendingCount), 0.0);
+    readIndex += n;
+}
+
+// The next n frames' corrections and all that reach past them fit behind the read position; when they would
+// not, the pending ones move to the front, so a short call moves nothing.
+void COscillator::MakeRoom(int n) {
+    if (readIndex + n + ringSize <= static_cast<int>(ring.size())) return;
+    double* const front = ring.data();
+    std::copy(front + readIndex, front + readIndex + pendingCount, front);
+    std::fill(front + pendingCount, front + readIndex + pendingCount, 0.0);
+    readIndex = 0;
 }
 
 void COscillator::Reset() {
     phase = 0;
     pulseState = 0;
     pendingCount = 0;
+    readIndex = 0;
     updateCountdown = 0;
     modulatedIncrement = 0;
     std::fill(ring.begin(), ring.end(), 0.0);
 }
 
-void COscillator::AddStepResidual(double f, double h) { pendingCount = std::max(pendingCount, AddEdge(0, f, h)); }
+void COscillator::AddStepResidual(double f, double h) {
+    MakeRoom(0);
+    pendingCount = std::max(pendingCount, AddEdge(0, f, h));
+}
 
-// The corrections of an edge of height h that happened f samples before frame `at`, added to the ring from
-// `at` on, at most ringSize of them; returns the frame after the last one corrected (`at` for none).
+// The corrections of an edge of height h that happened f samples before frame `at` (counted from the read
+// position), added to the ring from `at` on, at most ringSize of them; returns the frame after the last one
+// corrected (`at` for none).
 int COscillator::AddEdge(int at, double f, double h) {
     if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return at;
     const double* S = stepSource->table->data;
@@ -287,7 +302,7 @@ int COscillator::AddEdge(int at, double f, double h) {
     // The entry fits an int (the table's size does): 32-bit code then needs no 64-bit conversion or division.
     const int entry = static_cast<int>(x);
     const double mu = x - static_cast<double>(entry);
-    double* into = &ring[at];
+    double* into = &ring[readIndex + at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
     if (taps.BuiltFrom(*stepSource)) {
         // The rearranged step holds this edge's taps side by side.

@@ -69,6 +69,7 @@ private:
     void StepsOf(const double* pitchMod, int n, double* increments);
     void EdgesAndOutput(const double* sums, const double* increments, int n, double* out);
     int AddEdge(int at, double f, double h);
+    void MakeRoom(int n);
 
     // Samples whose phase steps RenderMorph computes at once.
     static constexpr int kMorphChunk = 64;
@@ -80,9 +81,10 @@ private:
     int updateInterval = 4;
     int updateCountdown = 0;          // frames until the band-limited render reads its modulation again
     double modulatedIncrement = 0;    // the phase step in force between those reads
-    // Corrections for the coming frames: ring[j] for the j-th frame from the next one on, pendingCount of
-    // them, 0 beyond; the ring also holds a stretch's own corrections while it renders.
+    // Corrections for the coming frames: ring[readIndex + j] for the j-th frame from the next one on,
+    // pendingCount of them, 0 beyond; the ring also holds a stretch's own corrections while it renders.
     int pendingCount = 0;
+    int readIndex = 0;
     int ringSize = 0;
     std::vector<double> ring;
     double phase = 0;
