@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "voice/BlockMath.h"
+#include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 #include "voice/SharedTables.h"
@@ -28,17 +29,19 @@ struct Sse2Lanes {
     static Pack Load(const double* at) { return {_mm_loadu_pd(at)}; }
     static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
+    static Pack Repeat(const CRepeated& c) { return {_mm_load_pd(c.lanes)}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }
 
-    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
-        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, _mm_set1_pd(value))) == 0x3;
+    __attribute__((always_inline)) static bool AllEqual(Pack x, Pack value) {
+        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, value.v)) == 0x3;
     }
 
-    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
-        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
-        return _mm_movemask_pd(inside) == 0x3;
+    // |x| <= limit, false for a lane that is not a number.
+    __attribute__((always_inline)) static bool AllWithin(Pack x, Pack limit) {
+        const __m128d magnitude = _mm_andnot_pd(Repeat(kLaneConstants.negativeZero).v, x.v);
+        return _mm_movemask_pd(_mm_cmple_pd(magnitude, limit.v)) == 0x3;
     }
 
     __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
@@ -73,18 +76,23 @@ struct Sse2Lanes {
         return _mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction));
     }
 
-    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+    __attribute__((always_inline)) static void PowersOfTwo(Pack shifted, Pack* hi, Pack* lo, Pack* scale) {
         using namespace fastmath;
-        const __m128i biased = _mm_add_epi32(_mm_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
-        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
-        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
-        const __m128d first = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(j)].hi);
-        const __m128d second = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(_mm_srli_si128(j, 4))].hi);
-        hi->v = _mm_unpacklo_pd(first, second);
-        lo->v = _mm_unpackhi_pd(first, second);
-        // 2^n from the exponent field: (n + 1023) << 52 in each 64-bit lane.
-        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
-        scale->v = _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(exponent, _mm_setzero_si128()), 52));
+        // The low bits of each lane are those of k; its low six are j, taken here as the byte offset of
+        // entry j.
+        const __m128i bits = _mm_castpd_si128(shifted.v);
+        const __m128i offsets = _mm_and_si128(_mm_slli_epi32(bits, 4), _mm_set1_epi32((kTableSize - 1) * 16));
+        const char* entries = reinterpret_cast<const char*>(kPowersOfTwo);
+        const unsigned first = static_cast<unsigned>(_mm_cvtsi128_si32(offsets));
+        const unsigned second = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(offsets, offsets)));
+        const __m128d e0 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + first));
+        const __m128d e1 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + second));
+        hi->v = _mm_unpacklo_pd(e0, e1);
+        lo->v = _mm_unpackhi_pd(e0, e1);
+        // 2^n from the exponent field: n + 1023 is the lane shifted down by six, less the shifter's own
+        // bits, which the shift by 52 pushes out.
+        const __m128i exponent = _mm_add_epi64(_mm_srli_epi64(bits, kTableBits), _mm_set1_epi64x(1023));
+        scale->v = _mm_castsi128_pd(_mm_slli_epi64(exponent, 52));
     }
 };
 
