@@ -7,6 +7,7 @@
 #include "machine/EventReader.h"
 #include "voice/Envelope.h"
 #include "voice/GainGlide.h"
+#include "voice/ScaleBlock.h"
 
 CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
     : blockSize(blockSize > 0 ? blockSize : 0),
@@ -122,4 +123,19 @@ void CDrumKitVoice::GlideGains(double targetGainLeft, double targetGainRight) {
     }
     gainLeft = GlideGain(gainLeft, targetGainLeft);
     gainRight = GlideGain(gainRight, targetGainRight);
+}
+
+// Gains that sit on their targets stay there frame after frame, so from the frame they land on the rest of
+// the span is mixed at them as whole blocks.
+void CDrumKitVoice::MixAtGlidedGains(const double* samples, int start, int count, double* outLeft,
+                                     double* outRight, double targetGainLeft, double targetGainRight) {
+    int i = 0;
+    for (; i < count; ++i) {
+        if (!firstSpan && gainLeft == targetGainLeft && gainRight == targetGainRight) break;
+        GlideGains(targetGainLeft, targetGainRight);
+        outLeft[start + i] += gainLeft * samples[i];
+        outRight[start + i] += gainRight * samples[i];
+    }
+    ScaleBlock(outLeft + start + i, samples + i, gainLeft, count - i, false);
+    ScaleBlock(outRight + start + i, samples + i, gainRight, count - i, false);
 }

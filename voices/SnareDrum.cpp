@@ -138,22 +138,30 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     amplifier.Apply(count, snare, level2);
 
     // Snappy mix; the very first span of the voice takes the target as it is.
-    double gain = snappyGain;
-    for (int i = 0; i < count; ++i) {
-        gain = firstSpan ? snappy : GlideGain(gain, snappy);
-        burst[i] = gain * kSnareNoiseLevel * snare[i] + (gain + kBurstFloor) * burst[i];
-    }
-    snappyGain = gain;
+    if (firstSpan) snappyGain = snappy;
+    MixSnappy(burst, snare, count);
 
-    // Mix at the glided gains.
-    for (int i = 0; i < count; ++i) {
-        const double sample = tone2[i] * kTone2Level + tone1[i] + burst[i];
-        GlideGains(targetGainLeft, targetGainRight);
-        outLeft[start + i] += gainLeft * sample;
-        outRight[start + i] += gainRight * sample;
-    }
+    // The tones and the noise, mixed at the glided gains.
+    double* voice = tone1;
+    for (int i = 0; i < count; ++i) voice[i] = tone2[i] * kTone2Level + tone1[i] + burst[i];
+    MixAtGlidedGains(voice, start, count, outLeft, outRight, targetGainLeft, targetGainRight);
 
     if (snapEnvelope.IsIdle() && noiseEnvelope.IsIdle()) silent = true;
+}
+
+// burst[i] = g · 1.2f · snare[i] + (g + 0.1f) · burst[i], g the snappy gain glided one step per frame; from
+// the frame it lands on its target it stays there.
+void CSnareDrum::MixSnappy(double* burst, const double* snare, int count) {
+    double gain = snappyGain;
+    int i = 0;
+    for (; i < count && gain != snappy; ++i) {
+        gain = GlideGain(gain, snappy);
+        burst[i] = gain * kSnareNoiseLevel * snare[i] + (gain + kBurstFloor) * burst[i];
+    }
+    const double snareGain = gain * kSnareNoiseLevel;
+    const double burstGain = gain + kBurstFloor;
+    for (; i < count; ++i) burst[i] = snareGain * snare[i] + burstGain * burst[i];
+    snappyGain = gain;
 }
 
 int CSnareDrum::FramesUntilSilent(int count) const {

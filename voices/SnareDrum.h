@@ -23,6 +23,8 @@ protected:
 private:
     static constexpr int kBufferCount = 6;
 
+    void MixSnappy(double* burst, const double* snare, int count);
+
     CEnvelope toneEnvelope1;
     CEnvelope toneEnvelope2;
     CEnvelope pitchEnvelope;  // the bend shared by both tones
