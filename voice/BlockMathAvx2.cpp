@@ -56,20 +56,28 @@ struct Avx2Lanes {
         return _mm256_movemask_pd(inside) == 0xF;
     }
 
-    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
-    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
-    // first: the scalar code takes those.
-    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
-                                                          Pack* s, Pack* v) {
-        if (sine.size != table.size) return false;
-        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(table.size)), p.v);
+    struct Tables {
+        const double* sine;
+        const double* table;
+        __m256d size;
+        __m128i last;
+    };
+    static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
+        return {sine.data, table.data, _mm256_set1_pd(static_cast<double>(table.size)),
+                _mm_set1_epi32(table.size - 1)};
+    }
+
+    // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
+    // pair. False when a lane is on the last entry, whose next one is the first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        const __m256d x = _mm256_mul_pd(tables.size, p.v);
         const __m128i k = _mm256_cvttpd_epi32(x);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) != 0) return false;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, tables.last)) != 0) return false;
         const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
         alignas(16) int32_t at[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
-        s->v = Interpolate(sine.data, at, fraction);
-        v->v = Interpolate(table.data, at, fraction);
+        s->v = Interpolate(tables.sine, at, fraction);
+        v->v = Interpolate(tables.table, at, fraction);
         return true;
     }
 

@@ -9,8 +9,9 @@
 // A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Repeat(constant), the
 // pack of a CRepeated; Min and Max as the instructions have them (the second operand when either is not a
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
-// AllInUnitInterval(p), true when every lane is in [0, 1); LookupBoth(sine, table, p, s, v), LookupWave of
-// both tables at each lane's phase in [0, 1), or false where it does not apply; and PowersOfTwo(shifted, hi,
+// AllInUnitInterval(p), true when every lane is in [0, 1); Tables and TablesOf(sine, table), the fields of two
+// tables of one size; LookupBoth(tables, p, s, v), LookupWave of both at each lane's phase in [0, 1), or
+// false where it does not apply; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -164,26 +165,41 @@ void DecayCurve(double* level, double curve, double norm, int count) {
     Curve<L, true, DecayCurveSample>(level, curve, norm, count);
 }
 
-template <class L>
-void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod, double morph,
-           double* out, int count) {
+// The packed morph over tables of one size, whose fields are read once here: the stores to out could
+// otherwise be taken to change them. kModulated: whether morphMod scales the morph.
+template <class L, bool kModulated>
+void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                 double morph, double* out, int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
+    const typename L::Tables tables = L::TablesOf(sine, table);
     const Pack morphs = L::Splat(morph);
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
         Pack s, v;
-        if (L::AllInUnitInterval(p) && L::LookupBoth(sine, table, p, &s, &v)) {
-            const Pack m = morphMod != nullptr ? L::Load(morphMod + i) * morphs : morphs;
+        if (L::AllInUnitInterval(p) && L::LookupBoth(tables, p, &s, &v)) {
+            const Pack m = kModulated ? L::Load(morphMod + i) * morphs : morphs;
             L::Store(out + i, v * m + s * (Constant<L>(c.one) - m));
         } else {
             for (int j = i; j < i + L::kLanes; ++j)
-                out[j] = MorphSample(sine, table, phases[j], morphMod != nullptr ? morphMod[j] * morph : morph);
+                out[j] = MorphSample(sine, table, phases[j], kModulated ? morphMod[j] * morph : morph);
         }
     }
-    for (; i < count; ++i)
-        out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+    for (; i < count; ++i) out[i] = MorphSample(sine, table, phases[i], kModulated ? morphMod[i] * morph : morph);
+}
+
+template <class L>
+void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod, double morph,
+           double* out, int count) {
+    if (sine.size != table.size) {
+        for (int i = 0; i < count; ++i)
+            out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+    } else if (morphMod != nullptr) {
+        MorphPaired<L, true>(phases, sine, table, morphMod, morph, out, count);
+    } else {
+        MorphPaired<L, false>(phases, sine, table, morphMod, morph, out, count);
+    }
 }
 
 template <class L>

@@ -49,21 +49,28 @@ struct Sse2Lanes {
         return _mm_movemask_pd(inside) == 0x3;
     }
 
-    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
-    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
-    // first: the scalar code takes those.
-    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
-                                                          Pack* s, Pack* v) {
-        if (sine.size != table.size) return false;
-        const __m128d x = _mm_mul_pd(_mm_set1_pd(static_cast<double>(table.size)), p.v);
+    struct Tables {
+        const double* sine;
+        const double* table;
+        __m128d size;
+        __m128i last;
+    };
+    static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
+        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)), _mm_set1_epi32(table.size - 1)};
+    }
+
+    // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
+    // pair. False when a lane is on the last entry, whose next one is the first: the scalar code takes those.
+    __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        const __m128d x = _mm_mul_pd(tables.size, p.v);
         const __m128i k = _mm_cvttpd_epi32(x);
         // Only the two low lanes hold entries.
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) & 0xFF) != 0) return false;
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, tables.last)) & 0xFF) != 0) return false;
         const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
         const int k0 = _mm_cvtsi128_si32(k);
         const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
-        s->v = Interpolate(sine.data, k0, k1, fraction);
-        v->v = Interpolate(table.data, k0, k1, fraction);
+        s->v = Interpolate(tables.sine, k0, k1, fraction);
+        v->v = Interpolate(tables.table, k0, k1, fraction);
         return true;
     }
 
