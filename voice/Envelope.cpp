@@ -221,11 +221,12 @@ void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* ou
 }
 
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    constexpr int kGroup = 3;
+    constexpr int kGroup = 4;
     CEnvelope* steady[kGroup];
     double* steadyOuts[kGroup];
     int grouped = 0;
     const auto runGroup = [&] {
+        if (grouped == 4) AdvanceSideBySide<4>(steady, steadyOuts, count);
         if (grouped == 3) AdvanceSideBySide<3>(steady, steadyOuts, count);
         if (grouped == 2) AdvanceSideBySide<2>(steady, steadyOuts, count);
         if (grouped == 1) AdvanceSideBySide<1>(steady, steadyOuts, count);

@@ -104,16 +104,16 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     double* tone1 = Scratch(0);
     double* level1 = Scratch(1);  // tone 1's envelope, then the burst gate
     double* tone2 = Scratch(2);
-    double* level2 = Scratch(3);  // tone 2's envelope, then the snare noise envelope
+    double* level2 = Scratch(3);  // tone 2's envelope, then the low-passed snare noise
     double* burst = Scratch(4);   // the bend, then the band-limited noise burst
-    double* snare = Scratch(5);   // low-passed snare noise
+    double* noiseLevel = Scratch(5);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
-    // The bend's and the two tones' envelopes.
+    // The bend's, the two tones' and the snare noise's envelopes.
     double* bend = burst;
-    CEnvelope* const toneEnvelopes[] = {&pitchEnvelope, &toneEnvelope1, &toneEnvelope2};
-    double* const toneLevels[] = {bend, level1, level2};
-    CEnvelope::RenderTogether(toneEnvelopes, toneLevels, 3, count);
+    CEnvelope* const envelopes[] = {&pitchEnvelope, &toneEnvelope1, &toneEnvelope2, &noiseEnvelope};
+    double* const levels[] = {bend, level1, level2, noiseLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 4, count);
 
     // Bend in octaves: -0.12f at rest, 0 on the hit.
     for (int i = 0; i < count; ++i) bend[i] = (bend[i] - 1) * kBendDepth;
@@ -128,14 +128,14 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     ClipBuffer(kToneClip, 0, count);
     ClipBuffer(kToneClip, 2, count);
 
-    // Noise: low-passed for the snares, then also high-passed for the burst.
+    // Noise: low-passed for the snares, then also high-passed for the burst, which the gate lets through.
+    double* snare = level2;
+    double* gate = level1;
     for (int i = 0; i < count; ++i) burst[i] = noise[start + i];
     CFilter::RenderInSeries(noiseLowPass, nullptr, noiseHighPass, nullptr, count, burst, snare);
-    CEnvelope* const noiseEnvelopes[] = {&snapEnvelope, &noiseEnvelope};
-    double* const noiseLevels[] = {level1, level2};
-    CEnvelope::RenderTogether(noiseEnvelopes, noiseLevels, 2, count);
-    amplifier.Apply(count, burst, level1);
-    amplifier.Apply(count, snare, level2);
+    snapEnvelope.Render(count, gate);
+    amplifier.Apply(count, burst, gate);
+    amplifier.Apply(count, snare, noiseLevel);
 
     // Snappy mix; the very first span of the voice takes the target as it is.
     if (firstSpan) snappyGain = snappy;
