@@ -63,7 +63,7 @@ private:
     void SlidePending();
 
     // Samples whose phase steps RenderMorph computes at once.
-    static constexpr int kMorphChunk = 64;
+    static constexpr int kMorphChunk = 256;
     // Update frames whose carrier steps RenderBandLimited computes at once.
     static constexpr int kGridChunk = 32;
 
