@@ -5,6 +5,7 @@
 
 #include "voice/GainGlide.h"
 #include "voice/Pitch.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -133,8 +134,7 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     double* gate = level1;
     for (int i = 0; i < count; ++i) burst[i] = noise[start + i];
     CFilter::RenderInSeries(noiseLowPass, nullptr, noiseHighPass, nullptr, count, burst, snare);
-    snapEnvelope.Render(count, gate);
-    amplifier.Apply(count, burst, gate);
+    GateBurst(burst, gate, count);
     amplifier.Apply(count, snare, noiseLevel);
 
     // Snappy mix; the very first span of the voice takes the target as it is.
@@ -147,6 +147,17 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     MixAtGlidedGains(voice, start, count, outLeft, outRight, targetGainLeft, targetGainRight);
 
     if (snapEnvelope.IsIdle() && noiseEnvelope.IsIdle()) silent = true;
+}
+
+// The burst through its gate, whose envelope renders into `gate`; a gate that stays shut through the span
+// has a gain of exactly 0 (2^0 - 1) throughout.
+void CSnareDrum::GateBurst(double* burst, double* gate, int count) {
+    if (snapEnvelope.IsIdle()) {
+        ScaleBlock(burst, burst, 0.0, count, true);
+        return;
+    }
+    snapEnvelope.Render(count, gate);
+    amplifier.Apply(count, burst, gate);
 }
 
 // burst[i] = g · 1.2f · snare[i] + (g + 0.1f) · burst[i], g the snappy gain glided one step per frame; from

@@ -23,6 +23,7 @@ protected:
 private:
     static constexpr int kBufferCount = 6;
 
+    void GateBurst(double* burst, double* gate, int count);
     void MixSnappy(double* burst, const double* snare, int count);
 
     CEnvelope toneEnvelope1;
