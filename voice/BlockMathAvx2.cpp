@@ -50,29 +50,26 @@ struct Avx2Lanes {
         return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, limit.v, _CMP_LE_OQ)) == 0xF;
     }
 
-    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p.v, _mm256_setzero_pd(), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(p.v, _mm256_set1_pd(1.0), _CMP_LT_OQ));
-        return _mm256_movemask_pd(inside) == 0xF;
-    }
-
     struct Tables {
         const double* sine;
         const double* table;
         __m256d size;
-        __m128i last;
+        __m256d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
         return {sine.data, table.data, _mm256_set1_pd(static_cast<double>(table.size)),
-                _mm_set1_epi32(table.size - 1)};
+                _mm256_set1_pd(static_cast<double>(table.size - 1))};
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
-    // pair. False when a lane is on the last entry, whose next one is the first: the scalar code takes those.
+    // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
+    // and short of the last entry, whose next one is the first: the scalar code takes the others.
     __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
         const __m256d x = _mm256_mul_pd(tables.size, p.v);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(_mm256_setzero_pd(), x, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(x, tables.last, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inside) != 0xF) return false;
         const __m128i k = _mm256_cvttpd_epi32(x);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, tables.last)) != 0) return false;
         const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
         alignas(16) int32_t at[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), k);

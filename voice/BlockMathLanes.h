@@ -9,9 +9,8 @@
 // A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Repeat(constant), the
 // pack of a CRepeated; Min and Max as the instructions have them (the second operand when either is not a
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
-// AllInUnitInterval(p), true when every lane is in [0, 1); Tables and TablesOf(sine, table), the fields of two
-// tables of one size; LookupBoth(tables, p, s, v), LookupWave of both at each lane's phase in [0, 1), or
-// false where it does not apply; and PowersOfTwo(shifted, hi,
+// Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
+// LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -178,7 +177,7 @@ void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable&
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
         Pack s, v;
-        if (L::AllInUnitInterval(p) && L::LookupBoth(tables, p, &s, &v)) {
+        if (L::LookupBoth(tables, p, &s, &v)) {
             const Pack m = kModulated ? L::Load(morphMod + i) * morphs : morphs;
             L::Store(out + i, v * m + s * (Constant<L>(c.one) - m));
         } else {

@@ -44,28 +44,25 @@ struct Sse2Lanes {
         return _mm_movemask_pd(_mm_cmple_pd(magnitude, limit.v)) == 0x3;
     }
 
-    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
-        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(p.v, _mm_setzero_pd()), _mm_cmplt_pd(p.v, _mm_set1_pd(1.0)));
-        return _mm_movemask_pd(inside) == 0x3;
-    }
-
     struct Tables {
         const double* sine;
         const double* table;
         __m128d size;
-        __m128i last;
+        __m128d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
-        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)), _mm_set1_epi32(table.size - 1)};
+        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)),
+                _mm_set1_pd(static_cast<double>(table.size - 1))};
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
-    // pair. False when a lane is on the last entry, whose next one is the first: the scalar code takes those.
+    // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
+    // and short of the last entry, whose next one is the first: the scalar code takes the others.
     __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
         const __m128d x = _mm_mul_pd(tables.size, p.v);
+        const __m128d inside = _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x), _mm_cmplt_pd(x, tables.last));
+        if (_mm_movemask_pd(inside) != 0x3) return false;
         const __m128i k = _mm_cvttpd_epi32(x);
-        // Only the two low lanes hold entries.
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, tables.last)) & 0xFF) != 0) return false;
         const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
         const int k0 = _mm_cvtsi128_si32(k);
         const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
