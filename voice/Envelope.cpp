@@ -135,6 +135,11 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
 // i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
     double reached = p;  // in a register: out could otherwise alias it
+    // The samples that surely stay below 1 (see StaysInSegment) take the addition alone.
+    for (const int end = i + StepsBelowEnd(reached, step, count - i); i < end; ++i) {
+        reached += step;
+        out[i] = reached;
+    }
     while (i < count) {
         reached += step;
         if (reached > 1.0) reached = 1.0;
@@ -188,6 +193,18 @@ void CEnvelope::Render(int count, double* out) {
     phase = p;
     state = current;
     repeatsLeft = repeats;
+}
+
+// The most additions, up to `limit`, after which the phase surely stays below 1 by the bound of
+// StaysInSegment; 0 for a phase that is negative or not a number.
+int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
+    const double perStep = step + kPhaseRoundingBound;
+    const double room = 1.0 - kPhaseRoundingBound - phase;
+    if (!(phase >= 0.0) || !(room > 0.0) || !(perStep > 0.0) || limit <= 0) return 0;
+    const double estimate = room / perStep;
+    int steps = estimate < limit ? static_cast<int>(estimate) : limit;
+    while (steps > 0 && !(phase + steps * perStep < 1.0 - kPhaseRoundingBound)) --steps;
+    return steps;
 }
 
 // Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
