@@ -1,11 +1,40 @@
 // The scalar block functions, which are the reference, and the choice of path for each call.
 #include "voice/BlockMath.h"
 
+#include "voice/BlockMathConstants.h"
+#include "voice/FastMath.h"
 #include "voice/SampleForms.h"
 
 // The packed paths, built where the instruction sets exist (BlockMathSse2.cpp, BlockMathAvx2.cpp).
 extern const CBlockMath kBlockMathSse2;
 extern const CBlockMath kBlockMathAvx2;
+
+namespace {
+constexpr CRepeated Repeated(double x) { return {{x, x, x, x}}; }
+}  // namespace
+
+// Here, apart from the packed paths' files, so that they cannot fold the values into their code.
+const CLaneConstants kLaneConstants = {
+    Repeated(0.0),
+    Repeated(1.0),
+    Repeated(1.0 / 2.0),
+    Repeated(1.0 / 6.0),
+    Repeated(1.0 / 24.0),
+    Repeated(1.0 / 120.0),
+    Repeated(1.0 / 720.0),
+    Repeated(fastmath::kRoundShifter),
+    Repeated(fastmath::kTableSize),
+    Repeated(1.0 / fastmath::kTableSize),
+    Repeated(fastmath::kLn2),
+    Repeated(fastmath::kInvStep),
+    Repeated(fastmath::kStepHi),
+    Repeated(fastmath::kStepLo),
+    Repeated(5.0),
+    Repeated(440.0),
+    Repeated(1000.0),
+    Repeated(700.0),
+    Repeated(-0.0),
+};
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "voice/BlockMath.h"
+#include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 #include "voice/SharedTables.h"
@@ -34,40 +35,46 @@ struct Avx2Lanes {
     static Pack Load(const double* at) { return {_mm256_loadu_pd(at)}; }
     static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
+    static Pack Repeat(const CRepeated& c) { return {_mm256_load_pd(c.lanes)}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
 
-    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
-        return _mm256_movemask_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(value), _CMP_EQ_OQ)) == 0xF;
+    __attribute__((always_inline)) static bool AllEqual(Pack x, Pack value) {
+        return _mm256_movemask_pd(_mm256_cmp_pd(x.v, value.v, _CMP_EQ_OQ)) == 0xF;
     }
 
-    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x.v, _mm256_set1_pd(-limit), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(x.v, _mm256_set1_pd(limit), _CMP_LE_OQ));
-        return _mm256_movemask_pd(inside) == 0xF;
+    // |x| <= limit, false for a lane that is not a number.
+    __attribute__((always_inline)) static bool AllWithin(Pack x, Pack limit) {
+        const __m256d magnitude = _mm256_andnot_pd(Repeat(kLaneConstants.negativeZero).v, x.v);
+        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, limit.v, _CMP_LE_OQ)) == 0xF;
     }
 
-    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p.v, _mm256_setzero_pd(), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(p.v, _mm256_set1_pd(1.0), _CMP_LT_OQ));
-        return _mm256_movemask_pd(inside) == 0xF;
+    struct Tables {
+        const double* sine;
+        const double* table;
+        __m256d size;
+        __m256d last;  // the position of the last entry
+    };
+    static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
+        return {sine.data, table.data, _mm256_set1_pd(static_cast<double>(table.size)),
+                _mm256_set1_pd(static_cast<double>(table.size - 1))};
     }
 
-    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
-    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
-    // first: the scalar code takes those.
-    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
-                                                          Pack* s, Pack* v) {
-        if (sine.size != table.size) return false;
-        const __m256d x = _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(table.size)), p.v);
+    // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
+    // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
+    // and short of the last entry, whose next one is the first: the scalar code takes the others.
+    __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        const __m256d x = _mm256_mul_pd(tables.size, p.v);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(_mm256_setzero_pd(), x, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(x, tables.last, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inside) != 0xF) return false;
         const __m128i k = _mm256_cvttpd_epi32(x);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) != 0) return false;
         const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
         alignas(16) int32_t at[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
-        s->v = Interpolate(sine.data, at, fraction);
-        v->v = Interpolate(table.data, at, fraction);
+        s->v = Interpolate(tables.sine, at, fraction);
+        v->v = Interpolate(tables.table, at, fraction);
         return true;
     }
 
@@ -82,23 +89,33 @@ struct Avx2Lanes {
         return _mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction));
     }
 
-    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+    __attribute__((always_inline)) static void PowersOfTwo(Pack shifted, Pack* hi, Pack* lo, Pack* scale) {
         using namespace fastmath;
-        const __m128i biased = _mm_add_epi32(_mm256_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
-        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
-        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
+        // The low bits of each lane are those of k; its low six are j, taken here as the byte offset of
+        // entry j.
+        const __m256i bits = _mm256_castpd_si256(shifted.v);
+        const __m256i offsets = _mm256_and_si256(_mm256_slli_epi64(bits, 4), _mm256_set1_epi64x((kTableSize - 1) * 16));
+        const __m128i low = _mm256_castsi256_si128(offsets);
+        const __m128i high = _mm256_extracti128_si256(offsets, 1);
+        const char* entries = reinterpret_cast<const char*>(kPowersOfTwo);
         // Four loads of one {hi, lo} entry each, rearranged into a pack of his and a pack of los: quicker
         // than gathering them on the processors we measured.
-        const __m128d e0 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 0)].hi);
-        const __m128d e1 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 1)].hi);
-        const __m128d e2 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 2)].hi);
-        const __m128d e3 = _mm_loadu_pd(&kPowersOfTwo[_mm_extract_epi32(j, 3)].hi);
+        const __m128d e0 = Entry(entries, _mm_cvtsi128_si32(low));
+        const __m128d e1 = Entry(entries, _mm_extract_epi32(low, 2));
+        const __m128d e2 = Entry(entries, _mm_cvtsi128_si32(high));
+        const __m128d e3 = Entry(entries, _mm_extract_epi32(high, 2));
         const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
         const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
         hi->v = _mm256_unpacklo_pd(evenLanes, oddLanes);
         lo->v = _mm256_unpackhi_pd(evenLanes, oddLanes);
-        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
-        scale->v = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(exponent), 52));
+        // 2^n from the exponent field: n + 1023 is the lane shifted down by six, less the shifter's own
+        // bits, which the shift by 52 pushes out.
+        const __m256i exponent = _mm256_add_epi64(_mm256_srli_epi64(bits, kTableBits), _mm256_set1_epi64x(1023));
+        scale->v = _mm256_castsi256_pd(_mm256_slli_epi64(exponent, 52));
+    }
+
+    __attribute__((always_inline)) static __m128d Entry(const char* entries, int offset) {
+        return _mm_loadu_pd(reinterpret_cast<const double*>(entries + static_cast<unsigned>(offset)));
     }
 };
 

@@ -6,75 +6,84 @@
 // namespace, so each of those files gets its own copy compiled for its own instructions, and no copy built
 // for a wider set can stand in for another file's.
 //
-// A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Min and Max as the
-// instructions have them (the second operand when either is not a number); AllEqual(x, value);
-// AllWithin(x, limit); AllInUnitInterval(p), true when every lane is in [0, 1); LookupBoth(sine, table, p,
-// s, v), LookupWave of both tables at each lane's phase in [0, 1), or false where it does not apply;
-// true when every lane is a number within ±limit; and PowersOfTwo(k, hi, lo, scale), which for integral k
-// gives the table entry 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
+// A lane type L supplies: Pack (with + - * / of packs), kLanes, Load, Store, Splat; Repeat(constant), the
+// pack of a CRepeated; Min and Max as the instructions have them (the second operand when either is not a
+// number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
+// Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
+// LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry; and PowersOfTwo(shifted, hi,
+// lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
+// 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
 
 #include "voice/BlockMath.h"
+#include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 
 namespace {
 namespace lanes {
 
-// Within these bounds 2^m of both exponentials is a normal number, so the scalar code takes neither its
-// limits nor its overflow and subnormal scaling; lanes outside them run the scalar code itself.
-constexpr double kExp2Limit = 1000.0;
-constexpr double kExpLimit = 700.0;
+// Within the bounds exp2Limit (1000) and expLimit (700) 2^m of both exponentials is a normal number, so the
+// scalar code takes neither its limits nor its overflow and subnormal scaling; lanes outside them run the
+// scalar code itself.
 
 // The exponentials are inlined into the loops over a block, so their packs stay in registers.
 #define VORBIX_LANE_INLINE inline __attribute__((always_inline))
 
 template <class L>
-VORBIX_LANE_INLINE typename L::Pack ScaledPowerOfTwo(typename L::Pack k, typename L::Pack t) {
+VORBIX_LANE_INLINE typename L::Pack Constant(const CRepeated& value) {
+    return L::Repeat(value);
+}
+
+// 2^(k/64) · e^t, with k held as the integer part of shifted = k + kRoundShifter, whose low bits are k's.
+template <class L>
+VORBIX_LANE_INLINE typename L::Pack ScaledPowerOfTwo(typename L::Pack shifted, typename L::Pack t) {
     using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
     Pack hi, lo, scale;
-    L::PowersOfTwo(k, &hi, &lo, &scale);
+    L::PowersOfTwo(shifted, &hi, &lo, &scale);
     const Pack t2 = t * t;
-    const Pack low = L::Splat(1.0 / 2.0) + t * L::Splat(1.0 / 6.0);
-    const Pack high = L::Splat(1.0 / 24.0) + t * L::Splat(1.0 / 120.0) + t2 * L::Splat(1.0 / 720.0);
+    const Pack low = Constant<L>(c.half) + t * Constant<L>(c.sixth);
+    const Pack high = Constant<L>(c.twentyFourth) + t * Constant<L>(c.oneHundredTwentieth) +
+                      t2 * Constant<L>(c.sevenHundredTwentieth);
     const Pack expm1 = t + t2 * (low + t2 * high);
     return (hi + (lo + hi * expm1)) * scale;
 }
 
-template <class L>
-VORBIX_LANE_INLINE typename L::Pack RoundToInteger(typename L::Pack x) {
-    return (x + L::Splat(fastmath::kRoundShifter)) - L::Splat(fastmath::kRoundShifter);
-}
-
-// Exp2 of lanes within ±kExp2Limit.
+// Exp2 of lanes within ±exp2Limit. The rounded k is (x · 64 + shifter) - shifter, as RoundToInteger has it.
 template <class L>
 VORBIX_LANE_INLINE typename L::Pack Exp2(typename L::Pack x) {
     using Pack = typename L::Pack;
-    const Pack k = RoundToInteger<L>(x * L::Splat(fastmath::kTableSize));
-    const Pack r = x - k * L::Splat(1.0 / fastmath::kTableSize);
-    return ScaledPowerOfTwo<L>(k, r * L::Splat(fastmath::kLn2));
+    const CLaneConstants& c = kLaneConstants;
+    const Pack shifted = x * Constant<L>(c.tableSize) + Constant<L>(c.roundShifter);
+    const Pack k = shifted - Constant<L>(c.roundShifter);
+    const Pack r = x - k * Constant<L>(c.tableStep);
+    return ScaledPowerOfTwo<L>(shifted, r * Constant<L>(c.ln2));
 }
 
-// Exp of lanes within ±kExpLimit.
+// Exp of lanes within ±expLimit.
 template <class L>
 VORBIX_LANE_INLINE typename L::Pack Exp(typename L::Pack x) {
     using Pack = typename L::Pack;
-    const Pack k = RoundToInteger<L>(x * L::Splat(fastmath::kInvStep));
-    return ScaledPowerOfTwo<L>(k, (x - k * L::Splat(fastmath::kStepHi)) - k * L::Splat(fastmath::kStepLo));
+    const CLaneConstants& c = kLaneConstants;
+    const Pack shifted = x * Constant<L>(c.invStep) + Constant<L>(c.roundShifter);
+    const Pack k = shifted - Constant<L>(c.roundShifter);
+    return ScaledPowerOfTwo<L>(shifted, (x - k * Constant<L>(c.stepHi)) - k * Constant<L>(c.stepLo));
 }
 
 template <class L>
 void ExponentialGain(double* signal, const double* control, int count) {
+    const CLaneConstants& c = kLaneConstants;
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
-        const typename L::Pack c = L::Load(control + i);
+        const typename L::Pack x = L::Load(control + i);
         // An envelope at rest (0) or holding (1) gives gains of exactly 0 and 1: 2^0 - 1 and 2^1 - 1.
-        if (L::AllEqual(c, 0.0)) {
-            L::Store(signal + i, L::Load(signal + i) * L::Splat(0.0));
-        } else if (L::AllEqual(c, 1.0)) {
-            L::Store(signal + i, L::Load(signal + i) * L::Splat(1.0));
-        } else if (L::AllWithin(c, kExp2Limit)) {
-            L::Store(signal + i, L::Load(signal + i) * (Exp2<L>(c) - L::Splat(1.0)));
+        if (L::AllEqual(x, Constant<L>(c.zero))) {
+            L::Store(signal + i, L::Load(signal + i) * Constant<L>(c.zero));
+        } else if (L::AllEqual(x, Constant<L>(c.one))) {
+            L::Store(signal + i, L::Load(signal + i) * Constant<L>(c.one));
+        } else if (L::AllWithin(x, Constant<L>(c.exp2Limit))) {
+            L::Store(signal + i, L::Load(signal + i) * (Exp2<L>(x) - Constant<L>(c.one)));
         } else {
             for (int j = i; j < i + L::kLanes; ++j) signal[j] = ExponentialGainSample(signal[j], control[j]);
         }
@@ -85,13 +94,14 @@ void ExponentialGain(double* signal, const double* control, int count) {
 template <class L>
 void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
     using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
-        const Pack octaves = L::Load(pitchMod + i) + pitches - L::Splat(5.0);
-        if (L::AllWithin(octaves, kExp2Limit)) {
-            L::Store(increment + i, L::Splat(440.0) * Exp2<L>(octaves) / rate);
+        const Pack octaves = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
+        if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
+            L::Store(increment + i, Constant<L>(c.a440) * Exp2<L>(octaves) / rate);
         } else {
             for (int j = i; j < i + L::kLanes; ++j) increment[j] = PitchIncrementSample(pitchMod[j], pitch, sampleRate);
         }
@@ -103,18 +113,18 @@ template <class L>
 void ClampedIncrement(const double* pitchMod, double pitch, double maxFrequency, int sampleRate, double* increment,
                       int count) {
     using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
-    const Pack lowest = L::Splat(1.0);
     const Pack highest = L::Splat(maxFrequency);
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
-        const Pack octaves = L::Load(pitchMod + i) + pitches - L::Splat(5.0);
-        if (L::AllWithin(octaves, kExp2Limit)) {
+        const Pack octaves = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
+        if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
             // The limits as the scalar comparisons take them: Max and Min keep their second operand when
             // either is not a number, so such a frequency passes both unchanged.
-            const Pack f = L::Splat(440.0) * Exp2<L>(octaves);
-            L::Store(increment + i, L::Min(highest, L::Max(lowest, f)) / rate);
+            const Pack f = Constant<L>(c.a440) * Exp2<L>(octaves);
+            L::Store(increment + i, L::Min(highest, L::Max(Constant<L>(c.one), f)) / rate);
         } else {
             for (int j = i; j < i + L::kLanes; ++j)
                 increment[j] = ClampedIncrementSample(pitchMod[j], pitch, maxFrequency, sampleRate);
@@ -128,15 +138,15 @@ void ClampedIncrement(const double* pitchMod, double pitch, double maxFrequency,
 template <class L, bool kDecay, double (*Sample)(double, double, double)>
 void Curve(double* level, double curve, double norm, int count) {
     using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
     const Pack curves = L::Splat(curve);
     const Pack norms = L::Splat(norm);
-    const Pack one = L::Splat(1.0);
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack argument = L::Load(level + i) * curves;
-        if (L::AllWithin(argument, kExpLimit)) {
-            const Pack rise = (one - Exp<L>(argument)) * norms;
-            L::Store(level + i, kDecay ? one - rise : rise);
+        if (L::AllWithin(argument, Constant<L>(c.expLimit))) {
+            const Pack rise = (Constant<L>(c.one) - Exp<L>(argument)) * norms;
+            L::Store(level + i, kDecay ? Constant<L>(c.one) - rise : rise);
         } else {
             for (int j = i; j < i + L::kLanes; ++j) level[j] = Sample(level[j], curve, norm);
         }
@@ -154,26 +164,41 @@ void DecayCurve(double* level, double curve, double norm, int count) {
     Curve<L, true, DecayCurveSample>(level, curve, norm, count);
 }
 
-template <class L>
-void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod, double morph,
-           double* out, int count) {
+// The packed morph over tables of one size, whose fields are read once here: the stores to out could
+// otherwise be taken to change them. kModulated: whether morphMod scales the morph.
+template <class L, bool kModulated>
+void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
+                 double morph, double* out, int count) {
     using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
+    const typename L::Tables tables = L::TablesOf(sine, table);
     const Pack morphs = L::Splat(morph);
-    const Pack one = L::Splat(1.0);
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
         Pack s, v;
-        if (L::AllInUnitInterval(p) && L::LookupBoth(sine, table, p, &s, &v)) {
-            const Pack m = morphMod != nullptr ? L::Load(morphMod + i) * morphs : morphs;
-            L::Store(out + i, v * m + s * (one - m));
+        if (L::LookupBoth(tables, p, &s, &v)) {
+            const Pack m = kModulated ? L::Load(morphMod + i) * morphs : morphs;
+            L::Store(out + i, v * m + s * (Constant<L>(c.one) - m));
         } else {
             for (int j = i; j < i + L::kLanes; ++j)
-                out[j] = MorphSample(sine, table, phases[j], morphMod != nullptr ? morphMod[j] * morph : morph);
+                out[j] = MorphSample(sine, table, phases[j], kModulated ? morphMod[j] * morph : morph);
         }
     }
-    for (; i < count; ++i)
-        out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+    for (; i < count; ++i) out[i] = MorphSample(sine, table, phases[i], kModulated ? morphMod[i] * morph : morph);
+}
+
+template <class L>
+void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod, double morph,
+           double* out, int count) {
+    if (sine.size != table.size) {
+        for (int i = 0; i < count; ++i)
+            out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+    } else if (morphMod != nullptr) {
+        MorphPaired<L, true>(phases, sine, table, morphMod, morph, out, count);
+    } else {
+        MorphPaired<L, false>(phases, sine, table, morphMod, morph, out, count);
+    }
 }
 
 template <class L>
@@ -182,10 +207,9 @@ void StepCorrection(double* ring, const double* levels, const double* rises, dou
     using Pack = typename L::Pack;
     const Pack mus = L::Splat(mu);
     const Pack heights = L::Splat(h);
-    const Pack one = L::Splat(1.0);
     int i = 0;
     for (; i + L::kLanes <= count; i += L::kLanes) {
-        const Pack correction = (one - (L::Load(levels + i) + L::Load(rises + i) * mus)) * heights;
+        const Pack correction = (Constant<L>(kLaneConstants.one) - (L::Load(levels + i) + L::Load(rises + i) * mus)) * heights;
         L::Store(ring + i, accumulate ? L::Load(ring + i) + correction : correction);
     }
     for (; i < count; ++i) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "voice/BlockMath.h"
+#include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
 #include "voice/SharedTables.h"
@@ -28,39 +29,45 @@ struct Sse2Lanes {
     static Pack Load(const double* at) { return {_mm_loadu_pd(at)}; }
     static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
+    static Pack Repeat(const CRepeated& c) { return {_mm_load_pd(c.lanes)}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }
 
-    __attribute__((always_inline)) static bool AllEqual(Pack x, double value) {
-        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, _mm_set1_pd(value))) == 0x3;
+    __attribute__((always_inline)) static bool AllEqual(Pack x, Pack value) {
+        return _mm_movemask_pd(_mm_cmpeq_pd(x.v, value.v)) == 0x3;
     }
 
-    __attribute__((always_inline)) static bool AllWithin(Pack x, double limit) {
-        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(x.v, _mm_set1_pd(-limit)), _mm_cmple_pd(x.v, _mm_set1_pd(limit)));
-        return _mm_movemask_pd(inside) == 0x3;
+    // |x| <= limit, false for a lane that is not a number.
+    __attribute__((always_inline)) static bool AllWithin(Pack x, Pack limit) {
+        const __m128d magnitude = _mm_andnot_pd(Repeat(kLaneConstants.negativeZero).v, x.v);
+        return _mm_movemask_pd(_mm_cmple_pd(magnitude, limit.v)) == 0x3;
     }
 
-    __attribute__((always_inline)) static bool AllInUnitInterval(Pack p) {
-        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(p.v, _mm_setzero_pd()), _mm_cmplt_pd(p.v, _mm_set1_pd(1.0)));
-        return _mm_movemask_pd(inside) == 0x3;
+    struct Tables {
+        const double* sine;
+        const double* table;
+        __m128d size;
+        __m128d last;  // the position of the last entry
+    };
+    static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
+        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)),
+                _mm_set1_pd(static_cast<double>(table.size - 1))};
     }
 
-    // LookupWave of both tables lane by lane, when they have the same size: entry k = size·p (truncated)
-    // and the one after it, read as one pair. False when a lane is on the last entry, whose next one is the
-    // first: the scalar code takes those.
-    __attribute__((always_inline)) static bool LookupBoth(const CWaveTable& sine, const CWaveTable& table, Pack p,
-                                                          Pack* s, Pack* v) {
-        if (sine.size != table.size) return false;
-        const __m128d x = _mm_mul_pd(_mm_set1_pd(static_cast<double>(table.size)), p.v);
+    // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
+    // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
+    // and short of the last entry, whose next one is the first: the scalar code takes the others.
+    __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        const __m128d x = _mm_mul_pd(tables.size, p.v);
+        const __m128d inside = _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x), _mm_cmplt_pd(x, tables.last));
+        if (_mm_movemask_pd(inside) != 0x3) return false;
         const __m128i k = _mm_cvttpd_epi32(x);
-        // Only the two low lanes hold entries.
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(table.size - 1))) & 0xFF) != 0) return false;
         const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
         const int k0 = _mm_cvtsi128_si32(k);
         const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
-        s->v = Interpolate(sine.data, k0, k1, fraction);
-        v->v = Interpolate(table.data, k0, k1, fraction);
+        s->v = Interpolate(tables.sine, k0, k1, fraction);
+        v->v = Interpolate(tables.table, k0, k1, fraction);
         return true;
     }
 
@@ -73,18 +80,23 @@ struct Sse2Lanes {
         return _mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction));
     }
 
-    __attribute__((always_inline)) static void PowersOfTwo(Pack k, Pack* hi, Pack* lo, Pack* scale) {
+    __attribute__((always_inline)) static void PowersOfTwo(Pack shifted, Pack* hi, Pack* lo, Pack* scale) {
         using namespace fastmath;
-        const __m128i biased = _mm_add_epi32(_mm_cvttpd_epi32(k.v), _mm_set1_epi32(kIndexOffset));
-        const __m128i j = _mm_and_si128(biased, _mm_set1_epi32(kTableSize - 1));
-        const __m128i n = _mm_sub_epi32(_mm_srli_epi32(biased, kTableBits), _mm_set1_epi32(kIndexOffset / kTableSize));
-        const __m128d first = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(j)].hi);
-        const __m128d second = _mm_loadu_pd(&kPowersOfTwo[_mm_cvtsi128_si32(_mm_srli_si128(j, 4))].hi);
-        hi->v = _mm_unpacklo_pd(first, second);
-        lo->v = _mm_unpackhi_pd(first, second);
-        // 2^n from the exponent field: (n + 1023) << 52 in each 64-bit lane.
-        const __m128i exponent = _mm_add_epi32(n, _mm_set1_epi32(1023));
-        scale->v = _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(exponent, _mm_setzero_si128()), 52));
+        // The low bits of each lane are those of k; its low six are j, taken here as the byte offset of
+        // entry j.
+        const __m128i bits = _mm_castpd_si128(shifted.v);
+        const __m128i offsets = _mm_and_si128(_mm_slli_epi32(bits, 4), _mm_set1_epi32((kTableSize - 1) * 16));
+        const char* entries = reinterpret_cast<const char*>(kPowersOfTwo);
+        const unsigned first = static_cast<unsigned>(_mm_cvtsi128_si32(offsets));
+        const unsigned second = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(offsets, offsets)));
+        const __m128d e0 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + first));
+        const __m128d e1 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + second));
+        hi->v = _mm_unpacklo_pd(e0, e1);
+        lo->v = _mm_unpackhi_pd(e0, e1);
+        // 2^n from the exponent field: n + 1023 is the lane shifted down by six, less the shifter's own
+        // bits, which the shift by 52 pushes out.
+        const __m128i exponent = _mm_add_epi64(_mm_srli_epi64(bits, kTableBits), _mm_set1_epi64x(1023));
+        scale->v = _mm_castsi128_pd(_mm_slli_epi64(exponent, 52));
     }
 };
 

@@ -3,10 +3,16 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "machine/AlignedMemory.h"
 #include "machine/EventReader.h"
+#include "voice/CpuFeatures.h"
 #include "voice/Envelope.h"
 #include "voice/GainGlide.h"
+#include "voice/ScaleBlock.h"
 
 CDrumKitVoice::CDrumKitVoice(int sampleRate, int blockSize, int bufferCount)
     : blockSize(blockSize > 0 ? blockSize : 0),
@@ -99,18 +105,41 @@ void CDrumKitVoice::Process(double* outLeft, double* outRight, const double* noi
     }
 }
 
+namespace {
+
+// The clip of one sample, selecting rather than branching so that the compiler can clip packs at a time.
+double ClipSample(double sample, double limit, double lowest) {
+    const double inside = sample != sample ? 0.0 : sample;
+    return sample > limit ? limit : (sample < lowest ? lowest : inside);
+}
+
+#if defined(__SSE2__)
+// Two samples at a time, for the builds whose compilers do not vectorise the loop: min keeps the limit and
+// max the lower one where the sample is not a number, which the ordered mask then turns into +0.
+int ClipPairs(double* samples, double limit, int count) {
+    const __m128d highest = _mm_set1_pd(limit);
+    const __m128d lowest = _mm_set1_pd(-limit);
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d sample = _mm_loadu_pd(samples + i);
+        const __m128d clipped = _mm_max_pd(_mm_min_pd(sample, highest), lowest);
+        _mm_storeu_pd(samples + i, _mm_and_pd(clipped, _mm_cmpord_pd(sample, sample)));
+    }
+    return i;
+}
+#else
+int ClipPairs(double*, double, int) { return 0; }
+#endif
+
+}  // namespace
+
 // NaN is not a sample value the outputs may carry; it is mapped to silence rather than to either limit.
 void CDrumKitVoice::ClipBuffer(double limit, int bufferIndex, int count) {
     if (bufferIndex < 0 || bufferIndex >= bufferCount) return;
     if (count > blockSize) count = blockSize;
     double* samples = scratch[bufferIndex];
-    // Selects rather than branches, so the compiler can clip a pack of samples at a time.
-    const double lowest = -limit;
-    for (int i = 0; i < count; ++i) {
-        const double sample = samples[i];
-        const double inside = sample != sample ? 0.0 : sample;
-        samples[i] = sample > limit ? limit : (sample < lowest ? lowest : inside);
-    }
+    const int paired = GetCpuFlags() & CpuSSE2 ? ClipPairs(samples, limit, count) : 0;
+    for (int i = paired; i < count; ++i) samples[i] = ClipSample(samples[i], limit, -limit);
 }
 
 void CDrumKitVoice::GlideGains(double targetGainLeft, double targetGainRight) {
@@ -122,4 +151,19 @@ void CDrumKitVoice::GlideGains(double targetGainLeft, double targetGainRight) {
     }
     gainLeft = GlideGain(gainLeft, targetGainLeft);
     gainRight = GlideGain(gainRight, targetGainRight);
+}
+
+// Gains that sit on their targets stay there frame after frame, so from the frame they land on the rest of
+// the span is mixed at them as whole blocks.
+void CDrumKitVoice::MixAtGlidedGains(const double* samples, int start, int count, double* outLeft,
+                                     double* outRight, double targetGainLeft, double targetGainRight) {
+    int i = 0;
+    for (; i < count; ++i) {
+        if (!firstSpan && gainLeft == targetGainLeft && gainRight == targetGainRight) break;
+        GlideGains(targetGainLeft, targetGainRight);
+        outLeft[start + i] += gainLeft * samples[i];
+        outRight[start + i] += gainRight * samples[i];
+    }
+    ScaleBlock(outLeft + start + i, samples + i, gainLeft, count - i, false);
+    ScaleBlock(outRight + start + i, samples + i, gainRight, count - i, false);
 }

@@ -51,6 +51,9 @@ protected:
     double* Scratch(int index) { return scratch[index]; }
     // One frame of the gain glide for the voices that smooth their channel gains.
     void GlideGains(double targetGainLeft, double targetGainRight);
+    // outLeft[start + i] += gainLeft * samples[i], and the same on the right, after GlideGains on each frame.
+    void MixAtGlidedGains(const double* samples, int start, int count, double* outLeft, double* outRight,
+                          double targetGainLeft, double targetGainRight);
 
     CControlBuffer eventQueue;
     int blockSize;

@@ -135,6 +135,11 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
 // i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
     double reached = p;  // in a register: out could otherwise alias it
+    // The samples that surely stay below 1 (see StaysInSegment) take the addition alone.
+    for (const int end = i + StepsBelowEnd(reached, step, count - i); i < end; ++i) {
+        reached += step;
+        out[i] = reached;
+    }
     while (i < count) {
         reached += step;
         if (reached > 1.0) reached = 1.0;
@@ -190,6 +195,18 @@ void CEnvelope::Render(int count, double* out) {
     repeatsLeft = repeats;
 }
 
+// The most additions, up to `limit`, after which the phase surely stays below 1 by the bound of
+// StaysInSegment; 0 for a phase that is negative or not a number.
+int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
+    const double perStep = step + kPhaseRoundingBound;
+    const double room = 1.0 - kPhaseRoundingBound - phase;
+    if (!(phase >= 0.0) || !(room > 0.0) || !(perStep > 0.0) || limit <= 0) return 0;
+    const double estimate = room / perStep;
+    int steps = estimate < limit ? static_cast<int>(estimate) : limit;
+    while (steps > 0 && !(phase + steps * perStep < 1.0 - kPhaseRoundingBound)) --steps;
+    return steps;
+}
+
 // Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
 // margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
 bool CEnvelope::StaysInSegment(int count) const {
@@ -221,11 +238,12 @@ void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* ou
 }
 
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    constexpr int kGroup = 3;
+    constexpr int kGroup = 4;
     CEnvelope* steady[kGroup];
     double* steadyOuts[kGroup];
     int grouped = 0;
     const auto runGroup = [&] {
+        if (grouped == 4) AdvanceSideBySide<4>(steady, steadyOuts, count);
         if (grouped == 3) AdvanceSideBySide<3>(steady, steadyOuts, count);
         if (grouped == 2) AdvanceSideBySide<2>(steady, steadyOuts, count);
         if (grouped == 1) AdvanceSideBySide<1>(steady, steadyOuts, count);

@@ -40,6 +40,7 @@ private:
     template <int N>
     static void AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count);
     static int AdvanceSegment(double& p, double step, double* out, int i, int count);
+    static int StepsBelowEnd(double phase, double step, int limit);
     void LevelsOf(int segment, double* levels, int count) const;
 
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;

@@ -24,6 +24,14 @@ int RingSizeFor(const CStepTable& step) {
     return static_cast<int>(wanted < entries + 1 ? wanted : entries + 1);
 }
 
+// Every value equal to the first. Equal values give equal steps, zeros of either sign too: the pitch added
+// and the 5 octaves taken off leave no sign of theirs in the sum.
+bool IsConstant(const double* values, int count) {
+    for (int i = 1; i < count; ++i)
+        if (values[i] != values[0]) return false;
+    return true;
+}
+
 }  // namespace
 
 COscillator::COscillator(int rate, const CSharedTables& tables, double baseFrequency)
@@ -126,16 +134,34 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
     double phases[N][kMorphChunk];
     for (int done = 0; done < count; done += kMorphChunk) {
         const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
-        if (pitchMod != nullptr) {
-            for (int k = 0; k < N; ++k)
-                PitchIncrementBlock(pitchMod + done, oscillators[k]->pitch, oscillators[k]->sampleRate, increments[k], n);
+        // A stretch of one modulation value (an envelope at rest, say) steps by one increment throughout.
+        const bool steady = pitchMod == nullptr || IsConstant(pitchMod + done, n);
+        double chunkIncrement[N];
+        for (int k = 0; k < N; ++k) {
+            const COscillator& oscillator = *oscillators[k];
+            if (pitchMod == nullptr)
+                chunkIncrement[k] = steadyIncrement[k];
+            else if (steady)
+                chunkIncrement[k] = PitchIncrementSample(pitchMod[done], oscillator.pitch, oscillator.sampleRate);
+            else
+                PitchIncrementBlock(pitchMod + done, oscillator.pitch, oscillator.sampleRate, increments[k], n);
         }
-        for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < N; ++k) {
-                phases[k][i] = ph[k];
-                // The modulation of sample i sets the step taken after it.
-                ph[k] = ph[k] + (pitchMod != nullptr ? increments[k][i] : steadyIncrement[k]);
-                if (ph[k] >= 1.0) ph[k] -= 1.0;
+        if (steady) {
+            for (int i = 0; i < n; ++i) {
+                for (int k = 0; k < N; ++k) {
+                    phases[k][i] = ph[k];
+                    ph[k] = ph[k] + chunkIncrement[k];
+                    if (ph[k] >= 1.0) ph[k] -= 1.0;
+                }
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                for (int k = 0; k < N; ++k) {
+                    phases[k][i] = ph[k];
+                    // The modulation of sample i sets the step taken after it.
+                    ph[k] = ph[k] + increments[k][i];
+                    if (ph[k] >= 1.0) ph[k] -= 1.0;
+                }
             }
         }
         for (int k = 0; k < N; ++k) {

@@ -72,7 +72,7 @@ private:
     void MakeRoom(int n);
 
     // Samples whose phase steps RenderMorph computes at once.
-    static constexpr int kMorphChunk = 64;
+    static constexpr int kMorphChunk = 256;
     // Frames RenderBandLimited takes through each of its passes at once.
     static constexpr int kEdgeChunk = 64;
 

@@ -132,12 +132,8 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
     clickAmp.Apply(count, click, control);
 
     // Mix at the glided gains.
-    for (int i = 0; i < count; ++i) {
-        const double sample = click[i] + tone[i];
-        GlideGains(targetGainLeft, targetGainRight);
-        outLeft[start + i] += gainLeft * sample;
-        outRight[start + i] += gainRight * sample;
-    }
+    for (int i = 0; i < count; ++i) click[i] = click[i] + tone[i];
+    MixAtGlidedGains(click, start, count, outLeft, outRight, targetGainLeft, targetGainRight);
 
     if (ampEnvelope.IsIdle()) silent = true;
 }

@@ -5,6 +5,7 @@
 
 #include "voice/GainGlide.h"
 #include "voice/Pitch.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -104,16 +105,16 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     double* tone1 = Scratch(0);
     double* level1 = Scratch(1);  // tone 1's envelope, then the burst gate
     double* tone2 = Scratch(2);
-    double* level2 = Scratch(3);  // tone 2's envelope, then the snare noise envelope
+    double* level2 = Scratch(3);  // tone 2's envelope, then the low-passed snare noise
     double* burst = Scratch(4);   // the bend, then the band-limited noise burst
-    double* snare = Scratch(5);   // low-passed snare noise
+    double* noiseLevel = Scratch(5);
     const CWaveTable& triangle = GetSharedTables().triangleTable;
 
-    // The bend's and the two tones' envelopes.
+    // The bend's, the two tones' and the snare noise's envelopes.
     double* bend = burst;
-    CEnvelope* const toneEnvelopes[] = {&pitchEnvelope, &toneEnvelope1, &toneEnvelope2};
-    double* const toneLevels[] = {bend, level1, level2};
-    CEnvelope::RenderTogether(toneEnvelopes, toneLevels, 3, count);
+    CEnvelope* const envelopes[] = {&pitchEnvelope, &toneEnvelope1, &toneEnvelope2, &noiseEnvelope};
+    double* const levels[] = {bend, level1, level2, noiseLevel};
+    CEnvelope::RenderTogether(envelopes, levels, 4, count);
 
     // Bend in octaves: -0.12f at rest, 0 on the hit.
     for (int i = 0; i < count; ++i) bend[i] = (bend[i] - 1) * kBendDepth;
@@ -128,32 +129,50 @@ void CSnareDrum::RenderSpan(int start, int count, double* outLeft, double* outRi
     ClipBuffer(kToneClip, 0, count);
     ClipBuffer(kToneClip, 2, count);
 
-    // Noise: low-passed for the snares, then also high-passed for the burst.
+    // Noise: low-passed for the snares, then also high-passed for the burst, which the gate lets through.
+    double* snare = level2;
+    double* gate = level1;
     for (int i = 0; i < count; ++i) burst[i] = noise[start + i];
     CFilter::RenderInSeries(noiseLowPass, nullptr, noiseHighPass, nullptr, count, burst, snare);
-    CEnvelope* const noiseEnvelopes[] = {&snapEnvelope, &noiseEnvelope};
-    double* const noiseLevels[] = {level1, level2};
-    CEnvelope::RenderTogether(noiseEnvelopes, noiseLevels, 2, count);
-    amplifier.Apply(count, burst, level1);
-    amplifier.Apply(count, snare, level2);
+    GateBurst(burst, gate, count);
+    amplifier.Apply(count, snare, noiseLevel);
 
     // Snappy mix; the very first span of the voice takes the target as it is.
-    double gain = snappyGain;
-    for (int i = 0; i < count; ++i) {
-        gain = firstSpan ? snappy : GlideGain(gain, snappy);
-        burst[i] = gain * kSnareNoiseLevel * snare[i] + (gain + kBurstFloor) * burst[i];
-    }
-    snappyGain = gain;
+    if (firstSpan) snappyGain = snappy;
+    MixSnappy(burst, snare, count);
 
-    // Mix at the glided gains.
-    for (int i = 0; i < count; ++i) {
-        const double sample = tone2[i] * kTone2Level + tone1[i] + burst[i];
-        GlideGains(targetGainLeft, targetGainRight);
-        outLeft[start + i] += gainLeft * sample;
-        outRight[start + i] += gainRight * sample;
-    }
+    // The tones and the noise, mixed at the glided gains.
+    double* voice = tone1;
+    for (int i = 0; i < count; ++i) voice[i] = tone2[i] * kTone2Level + tone1[i] + burst[i];
+    MixAtGlidedGains(voice, start, count, outLeft, outRight, targetGainLeft, targetGainRight);
 
     if (snapEnvelope.IsIdle() && noiseEnvelope.IsIdle()) silent = true;
+}
+
+// The burst through its gate, whose envelope renders into `gate`; a gate that stays shut through the span
+// has a gain of exactly 0 (2^0 - 1) throughout.
+void CSnareDrum::GateBurst(double* burst, double* gate, int count) {
+    if (snapEnvelope.IsIdle()) {
+        ScaleBlock(burst, burst, 0.0, count, true);
+        return;
+    }
+    snapEnvelope.Render(count, gate);
+    amplifier.Apply(count, burst, gate);
+}
+
+// burst[i] = g · 1.2f · snare[i] + (g + 0.1f) · burst[i], g the snappy gain glided one step per frame; from
+// the frame it lands on its target it stays there.
+void CSnareDrum::MixSnappy(double* burst, const double* snare, int count) {
+    double gain = snappyGain;
+    int i = 0;
+    for (; i < count && gain != snappy; ++i) {
+        gain = GlideGain(gain, snappy);
+        burst[i] = gain * kSnareNoiseLevel * snare[i] + (gain + kBurstFloor) * burst[i];
+    }
+    const double snareGain = gain * kSnareNoiseLevel;
+    const double burstGain = gain + kBurstFloor;
+    for (; i < count; ++i) burst[i] = snareGain * snare[i] + burstGain * burst[i];
+    snappyGain = gain;
 }
 
 int CSnareDrum::FramesUntilSilent(int count) const {

@@ -23,6 +23,9 @@ protected:
 private:
     static constexpr int kBufferCount = 6;
 
+    void GateBurst(double* burst, double* gate, int count);
+    void MixSnappy(double* burst, const double* snare, int count);
+
     CEnvelope toneEnvelope1;
     CEnvelope toneEnvelope2;
     CEnvelope pitchEnvelope;  // the bend shared by both tones

@@ -152,7 +152,9 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
     // Phases at the table's ends and outside [0, 1), which the oscillator reads at their fractional part.
     const std::vector<double> phases = Values(
         std::uniform_real_distribution<double>(0, 1),
-        {0.0, -0.0, 1.0, 1.5, -0.25, kNaN, kInf, 0.9999999999999999, 8191.0 / 8192, 8191.5 / 8192, 1e-300}, 2000, 7);
+        {0.0, -0.0, 1.0, 1.5, -0.25, kNaN, kInf, 0.9999999999999999, 8191.0 / 8192, 8191.5 / 8192, 1e-300, -1e-300,
+         std::nextafter(0.0, -1.0), -1e-17, -kInf, 3e9},
+        2000, 7);
     const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN, 0.0}, 2000, 8);
     const CSharedTables& tables = GetSharedTables();
     for (int count : kCounts) {

@@ -336,3 +336,41 @@ TEST(Envelope, RenderTogetherMatchesEachOnItsOwn) {
 }
 
 }  // namespace
+
+// Rendered in blocks of awkward lengths, an envelope gives the samples and states it gives one sample at a
+// time: each segment's end lands on the same sample however far ahead the block runs.
+TEST(Envelope, BlocksRenderTheSamplesOfOneSampleAtATime) {
+    struct Case {
+        double delay, attack, hold, decay, attackCurve, decayCurve;
+        int repeats;
+    };
+    const Case cases[] = {
+        {0.002f, 0.001f, 0, 0.17f, 0, -4, 0},
+        {0, 0.03f, 0, 0.162f, 0, 0, 0},
+        {0.0031, 0.0123, 0.0207, 0.1111, 3, 2, 1},
+        {0, 1.0 / 44100, 2.0 / 44100, 3.0 / 44100, 0, 0, 2},
+    };
+    const int blocks[] = {1, 7, 64, 511, 512, 4099};
+    for (const Case& c : cases) {
+        for (int block : blocks) {
+            CEnvelope single, blockwise;
+            for (CEnvelope* envelope : {&single, &blockwise}) {
+                envelope->Init(44100, c.attack, c.decay, c.attackCurve, c.decayCurve);
+                envelope->SetDelayTime(c.delay);
+                envelope->SetHoldTime(c.hold);
+                envelope->SetRepeatCount(c.repeats);
+                envelope->Trigger();
+            }
+            std::vector<double> out(block);
+            for (int done = 0; done < 12000; done += block) {
+                blockwise.Render(block, out.data());
+                for (int i = 0; i < block; ++i) {
+                    const double expected = RenderOne(single);
+                    ASSERT_EQ(out[i], expected) << "block " << block << ", sample " << done + i;
+                }
+                ASSERT_EQ(blockwise.GetState(), single.GetState());
+                ASSERT_EQ(blockwise.GetPhase(), single.GetPhase());
+            }
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "tests/dsp/SignalAnalysis.h"
 #include "voice/FastMath.h"
 #include "voice/Oscillator.h"
+#include "voice/SampleForms.h"
 #include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
@@ -98,6 +99,27 @@ TEST_F(MorphOscillator, PitchModulationSetsTheStepAfterEachSample) {
     const std::vector<double> out = Render(oscillator, 4, pitchMod.data());
     EXPECT_EQ(out, (std::vector<double>{Sine(0.25), Sine(0.75), Sine(0.0), Sine(0.125)}));
     EXPECT_EQ(oscillator.GetPhase(), 0.125);
+}
+
+// Stretches of one modulation value (zeros of both signs among them) against the per-sample arithmetic:
+// the step of each sample from its own modulation, the wave read at the phase before it.
+TEST_F(MorphOscillator, SteadyModulationStepsLikeTheModulationSampleBySample) {
+    std::vector<double> pitchMod(700);
+    for (int i = 0; i < 700; ++i) {
+        if (i < 150) pitchMod[i] = -0.12;
+        else if (i < 300) pitchMod[i] = i % 3 == 0 ? -0.0 : 0.0;
+        else if (i < 400) pitchMod[i] = 0.001 * i;
+        else pitchMod[i] = 1.5;
+    }
+    COscillator oscillator(44100, tables, 187.0);
+    const std::vector<double> out = Render(oscillator, 700, pitchMod.data(), nullptr, 0.25);
+    double phase = 0.0;
+    for (int i = 0; i < 700; ++i) {
+        ASSERT_EQ(out[i], MorphSample(tables.sineTable, tables.triangleTable, phase, 0.25)) << "sample " << i;
+        phase += PitchIncrementSample(pitchMod[i], oscillator.GetPitch(), 44100);
+        if (phase >= 1.0) phase -= 1.0;
+    }
+    EXPECT_EQ(oscillator.GetPhase(), phase);
 }
 
 }  // namespace

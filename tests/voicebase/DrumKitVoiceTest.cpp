@@ -264,4 +264,10 @@ TEST(DrumKitVoice, ClipBufferLimitsToPlusMinusLimitAndSilencesNaN) {
     voice.ClipBuffer(limit, 1, count);
     for (int i = 0; i < count; ++i) EXPECT_EQ(samples[i], cases[i].out) << "sample " << cases[i].in;
     EXPECT_EQ(samples[count], inf);
+
+    // Zero keeps its sign; NaN becomes +0, in the packed pairs and in the odd sample after them.
+    const double signs[] = {-0.0, nan, -nan, -0.0, nan};
+    for (int i = 0; i < 5; ++i) samples[i] = signs[i];
+    voice.ClipBuffer(limit, 1, 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(std::signbit(samples[i]), std::signbit(signs[i]) && signs[i] == 0) << i;
 }

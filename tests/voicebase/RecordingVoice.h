@@ -92,6 +92,7 @@ public:
 
     using CDrumKitVoice::ClipBuffer;
     using CDrumKitVoice::GlideGains;
+    using CDrumKitVoice::MixAtGlidedGains;
     using CDrumKitVoice::Scratch;
     double GainLeft() const { return gainLeft; }
     double GainRight() const { return gainRight; }
