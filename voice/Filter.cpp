@@ -13,9 +13,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
 // Subnormal results are replaced by 0 so that decaying tails never fall into slow subnormal arithmetic.
-// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency.
+// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency. The
+// builtin keeps the magnitude in the SSE registers (mingw's fabs goes through the x87 stack).
 inline double FlushSubnormal(double y) {
-    if (__builtin_expect(std::fabs(y) < std::numeric_limits<double>::min(), 0)) {
+    if (__builtin_expect(__builtin_fabs(y) < std::numeric_limits<double>::min(), 0)) {
         if (y != 0.0) return 0.0;
     }
     return y;
