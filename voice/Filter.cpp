@@ -126,7 +126,8 @@ public:
         : filter(filter),
           pitchMod(pitchMod),
           first(filter.sections[0]),
-          second(filter.sections[1]),
+          secondY1(filter.sections[1].y1),
+          secondY2(filter.sections[1].y2),
           twoSections(filter.cascade == 1),
           countdown(filter.updateCountdown) {
         Take({filter.b0, filter.b1, filter.b2, filter.a1, filter.a2});
@@ -158,28 +159,27 @@ public:
         frames[planned] = -1;
     }
 
-    // One sample: the coefficients planned for it, then the section or sections.
+    // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
+    // are the first one's outputs, so its x1 and x2 are the first one's y1 and y2 and are not kept twice.
     double Next(double x, int i) {
         if (i == frames[next]) Take(sets[next++]);
         double y = FlushSubnormal(c.b0 * x + c.b1 * first.x1 + c.b2 * first.x2 - c.a1 * first.y1 - c.a2 * first.y2);
+        double out = y;
+        if (twoSections) {
+            out = FlushSubnormal(c.b0 * y + c.b1 * first.y1 + c.b2 * first.y2 - c.a1 * secondY1 - c.a2 * secondY2);
+            secondY2 = secondY1;
+            secondY1 = out;
+        }
         first.x2 = first.x1;
         first.x1 = x;
         first.y2 = first.y1;
         first.y1 = y;
-        if (twoSections) {
-            const double u = y;
-            y = FlushSubnormal(c.b0 * u + c.b1 * second.x1 + c.b2 * second.x2 - c.a1 * second.y1 - c.a2 * second.y2);
-            second.x2 = second.x1;
-            second.x1 = u;
-            second.y2 = second.y1;
-            second.y1 = y;
-        }
-        return y * filter.outputGain;
+        return out * filter.outputGain;
     }
 
     void Finish() {
         filter.sections[0] = first;
-        filter.sections[1] = second;
+        if (twoSections) filter.sections[1] = {first.y1, first.y2, secondY1, secondY2};
         filter.updateCountdown = countdown;
     }
 
@@ -196,7 +196,8 @@ private:
 
     CFilter& filter;
     const double* const pitchMod;
-    Section first, second;
+    Section first;
+    double secondY1, secondY2;
     const bool twoSections;
     int countdown;
     Coefficients c;
