@@ -1,7 +1,10 @@
 // Two-pole recursive filter: bilinear low/high-pass, constant-peak band-pass and band-reject sections.
 #include "voice/Filter.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "voice/FastMath.h"
@@ -121,6 +124,8 @@ constexpr int kPlanChunk = 64;
 // would compute it on its sample, so the recursion then only switches to them on their frames and the
 // independent refreshes no longer wait on it.
 class CFilter::CRun {
+    friend class CFilter::CChain;
+
 public:
     CRun(CFilter& filter, const double* pitchMod)
         : filter(filter),
@@ -207,6 +212,229 @@ private:
     int next = 0;
 };
 
+// Up to three sections in series, each a lane: lane k works at step i on sample i - k·kSkew, so that at a
+// step the lanes do not depend on each other and lanes 0 and 1 run as one pair of doubles. Lane k's input is
+// lane k - 1's output at that filter's gain (1 inside a cascade), kept from kSkew steps before: so far back
+// that the pair's recursions, not the handing on, set the pace. Each lane switches to the coefficients
+// planned by its filter on its own sample; stretches start and end with all lanes on one sample, the steps
+// at either end, where not every lane has a sample, done lane by lane.
+class CFilter::CChain {
+public:
+    // The sections of `first` and then `second`; at most three in all.
+    CChain(CRun& first, CRun& second, double* signal, double* between)
+        : signal(signal), between(between), firstRun(first), secondRun(second) {
+        AddSections(first);
+        betweenLane = count - 1;
+        AddSections(second);
+    }
+
+    static bool Fits(const CRun& first, const CRun& second) {
+        return (first.twoSections ? 2 : 1) + (second.twoSections ? 2 : 1) <= kLanes;
+    }
+
+    void Run(int total) {
+        for (int from = 0; from < total; from += kPlanChunk) {
+            const int n = total - from < kPlanChunk ? total - from : kPlanChunk;
+            firstRun.Plan(from, n);
+            secondRun.Plan(from, n);
+            for (int k = 0; k < count; ++k) lanes[k].next = 0;
+            const int lag = (count - 1) * kSkew;
+            const int steps = from + n + lag;
+            const int pairedBegin = from + lag;
+            const int pairedEnd = from + n;
+            int i = from;
+            for (; i < pairedBegin && i < steps; ++i) StepLaneByLane(i, from, n);
+            if (pairedBegin < pairedEnd) {
+                if (count == 2) {
+                    Paired<false>(pairedBegin, pairedEnd, from);
+                } else {
+                    Paired<true>(pairedBegin, pairedEnd, from);
+                }
+                i = pairedEnd;
+            }
+            for (; i < steps; ++i) StepLaneByLane(i, from, n);
+        }
+        Finish();
+    }
+
+private:
+    static constexpr int kLanes = 3;
+    static constexpr int kSkew = 3;
+    using Coefficients = CRun::Coefficients;
+    struct Lane {
+        CRun* run;
+        int next;
+        Coefficients c;
+        double x1, x2, y1, y2;
+        double gain;  // applied to this lane's output on its way on
+    };
+
+    void AddSections(CRun& run) {
+        const double gain = run.filter.outputGain;
+        Lane& a = lanes[count++];
+        a = {&run, 0, run.c, run.first.x1, run.first.x2, run.first.y1, run.first.y2, run.twoSections ? 1.0 : gain};
+        if (run.twoSections) {
+            lanes[count++] = {&run, 0, run.c, run.first.y1, run.first.y2, run.secondY1, run.secondY2, gain};
+        }
+    }
+
+    void Finish() {
+        int k = 0;
+        for (CRun* run : {&firstRun, &secondRun}) {
+            const Lane& a = lanes[k++];
+            run->first = {a.x1, a.x2, a.y1, a.y2};
+            if (run->twoSections) {
+                const Lane& b = lanes[k++];
+                run->secondY1 = b.y1;
+                run->secondY2 = b.y2;
+            }
+            run->Finish();
+        }
+    }
+
+    // The lanes that have a sample at step i.
+    void StepLaneByLane(int i, int from, int n) {
+        for (int k = 0; k < count; ++k) {
+            const int j = i - k * kSkew;
+            if (j < from || j >= from + n) continue;
+            Lane& lane = lanes[k];
+            const double x = k == 0 ? signal[j] : handed[k - 1][j - from];
+            if (j == lane.run->frames[lane.next]) lane.c = lane.run->sets[lane.next++];
+            const Coefficients& c = lane.c;
+            const double y =
+                FlushSubnormal(c.b0 * x + c.b1 * lane.x1 + c.b2 * lane.x2 - c.a1 * lane.y1 - c.a2 * lane.y2);
+            lane.x2 = lane.x1;
+            lane.x1 = x;
+            lane.y2 = lane.y1;
+            lane.y1 = y;
+            const double out = y * lane.gain;
+            if (k == betweenLane && between != nullptr) between[j] = out;
+            if (k == count - 1) {
+                signal[j] = out;
+            } else {
+                handed[k][j - from] = out;
+            }
+        }
+    }
+
+    // The pair's coefficients until step `end`: each switch of either lane (lane 1's kSkew steps after
+    // its sample's frame) as the step and both lanes' coefficients from then on, ended by step -1.
+    void PlanPairs(int end) {
+        Lane& l0 = lanes[0];
+        Lane& l1 = lanes[1];
+        int switches = 0;
+        for (;;) {
+            const int f0 = l0.run->frames[l0.next];
+            const int f1 = l1.run->frames[l1.next];
+            const int s0 = f0 >= 0 && f0 < end ? f0 : end;
+            const int s1 = f1 >= 0 && f1 + kSkew < end ? f1 + kSkew : end;
+            const int step = s0 < s1 ? s0 : s1;
+            if (step >= end) break;
+            if (s0 == step) l0.c = l0.run->sets[l0.next++];
+            if (s1 == step) l1.c = l1.run->sets[l1.next++];
+            PairCoefficients& pair = pairs[switches];
+            pair.v[0] = _mm_set_pd(l1.c.b0, l0.c.b0);
+            pair.v[1] = _mm_set_pd(l1.c.b1, l0.c.b1);
+            pair.v[2] = _mm_set_pd(l1.c.b2, l0.c.b2);
+            pair.v[3] = _mm_set_pd(l1.c.a1, l0.c.a1);
+            pair.v[4] = _mm_set_pd(l1.c.a2, l0.c.a2);
+            pairSteps[switches++] = step;
+        }
+        pairSteps[switches] = -1;
+    }
+
+    // Steps [begin, end) of the stretch from `from`, at each of which every lane has a sample; lanes 0 and 1
+    // as a pair, lane 2 (if Third) on its own.
+    template <bool Third>
+    void Paired(int begin, int end, int from) {
+        Lane& l0 = lanes[0];
+        Lane& l1 = lanes[1];
+        Lane& l2 = lanes[Third ? 2 : 1];
+        __m128d coefficients[5] = {
+            _mm_set_pd(l1.c.b0, l0.c.b0), _mm_set_pd(l1.c.b1, l0.c.b1), _mm_set_pd(l1.c.b2, l0.c.b2),
+            _mm_set_pd(l1.c.a1, l0.c.a1), _mm_set_pd(l1.c.a2, l0.c.a2)};
+        PlanPairs(end);
+        int nextPair = 0;
+        __m128d x1 = _mm_set_pd(l1.x1, l0.x1), x2 = _mm_set_pd(l1.x2, l0.x2);
+        __m128d y1 = _mm_set_pd(l1.y1, l0.y1), y2 = _mm_set_pd(l1.y2, l0.y2);
+        const __m128d gains = _mm_set_pd(l1.gain, l0.gain);
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d smallest = _mm_set1_pd(std::numeric_limits<double>::min());
+        double tx1 = l2.x1, tx2 = l2.x2, ty1 = l2.y1, ty2 = l2.y2;
+        Coefficients tc = l2.c;
+        const double tgain = l2.gain;
+        double* const handedOn = handed[0] - from;        // lane 0's outputs by sample
+        double* const pairOut = Third ? handed[1] - from : signal;  // lane 1's outputs by sample
+        double* const betweenLow = betweenLane == 0 ? between : nullptr;
+        double* const betweenHigh = betweenLane == 1 ? between : nullptr;
+        for (int i = begin; i < end; ++i) {
+            const __m128d x = _mm_loadh_pd(_mm_load_sd(signal + i), handedOn + i - kSkew);
+            if (i == pairSteps[nextPair]) {
+                const PairCoefficients& pair = pairs[nextPair++];
+                for (int k = 0; k < 5; ++k) coefficients[k] = pair.v[k];
+            }
+            __m128d y = _mm_mul_pd(coefficients[0], x);
+            y = _mm_add_pd(y, _mm_mul_pd(coefficients[1], x1));
+            y = _mm_add_pd(y, _mm_mul_pd(coefficients[2], x2));
+            y = _mm_sub_pd(y, _mm_mul_pd(coefficients[3], y1));
+            y = _mm_sub_pd(y, _mm_mul_pd(coefficients[4], y2));
+            if (__builtin_expect(_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest)) != 0, 0)) {
+                y = _mm_set_pd(FlushSubnormal(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))), FlushSubnormal(_mm_cvtsd_f64(y)));
+            }
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            const __m128d out = _mm_mul_pd(y, gains);
+            _mm_store_sd(handedOn + i, out);
+            _mm_storeh_pd(pairOut + i - kSkew, out);
+            if (betweenLow != nullptr) _mm_store_sd(betweenLow + i, out);
+            if (betweenHigh != nullptr) _mm_storeh_pd(betweenHigh + i - kSkew, out);
+
+            if (Third) {
+                const int j = i - 2 * kSkew;
+                const double tx = handed[1][j - from];
+                if (j == l2.run->frames[l2.next]) tc = l2.run->sets[l2.next++];
+                const double ty = FlushSubnormal(tc.b0 * tx + tc.b1 * tx1 + tc.b2 * tx2 - tc.a1 * ty1 - tc.a2 * ty2);
+                tx2 = tx1;
+                tx1 = tx;
+                ty2 = ty1;
+                ty1 = ty;
+                signal[j] = ty * tgain;
+            }
+        }
+        _mm_storel_pd(&l0.x1, x1);
+        _mm_storeh_pd(&l1.x1, x1);
+        _mm_storel_pd(&l0.x2, x2);
+        _mm_storeh_pd(&l1.x2, x2);
+        _mm_storel_pd(&l0.y1, y1);
+        _mm_storeh_pd(&l1.y1, y1);
+        _mm_storel_pd(&l0.y2, y2);
+        _mm_storeh_pd(&l1.y2, y2);
+        if (Third) {
+            l2.c = tc;
+            l2.x1 = tx1;
+            l2.x2 = tx2;
+            l2.y1 = ty1;
+            l2.y2 = ty2;
+        }
+    }
+
+    double* const signal;
+    double* const between;
+    CRun& firstRun;
+    CRun& secondRun;
+    Lane lanes[kLanes];
+    int count = 0;
+    int betweenLane = 0;
+    double handed[kLanes - 1][kPlanChunk];  // lane k's outputs of the stretch, for lane k + 1
+    struct PairCoefficients {
+        __m128d v[5];  // b0, b1, b2, a1, a2
+    };
+    PairCoefficients pairs[2 * kPlanChunk];
+    int pairSteps[2 * kPlanChunk + 1];
+};
+
 // The runs' refreshes planned a stretch of at most kPlanChunk samples at a time, then step(i) for each
 // sample of the stretch; the runs' states written back at the end.
 template <class Step, class... Runs>
@@ -229,6 +457,10 @@ void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilte
                              const double* secondPitchMod, int count, double* signal, double* between) {
     CRun runFirst(first, firstPitchMod);
     CRun runSecond(second, secondPitchMod);
+    if (CChain::Fits(runFirst, runSecond)) {
+        CChain(runFirst, runSecond, signal, between).Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {

@@ -38,6 +38,7 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
     class CRun;
+    class CChain;
     void UpdateCoefficients(double pitchOffset);
 
     int sampleRate = 0;
