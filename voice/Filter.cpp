@@ -54,10 +54,13 @@ void CFilter::Reset() {
     updateCountdown = 0;
 }
 
-void CFilter::UpdateCoefficients(double pitchOffset) {
+// A refresh in three stages, so that a stretch's refreshes run each stage for all of them in turn and the
+// arithmetic around the library calls overlaps instead of waiting on them. First the cutoff: false if the
+// pitch is the one the coefficients were computed for (a modulation at rest costs nothing), else the
+// cutoff's angle `w`.
+bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
-    // The same pitch gives the same coefficients; a modulation at rest (an idle envelope) costs nothing.
-    if (!dirty && p == coefficientPitch) return;
+    if (!dirty && p == coefficientPitch) return false;
     dirty = false;
     coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
@@ -68,11 +71,27 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
         f = halfRate / 2.0;
     }
     cutoff = f;
-    const double w = kPi * f / sampleRate;
+    *w = kPi * f / sampleRate;
+    return true;
+}
+
+// Then the library terms of the type: the tangent, and for the band types the cosine of 2w.
+void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
+    if (type == BandPass || type == BandReject) {
+        *tangent = std::tan(w * bandwidthFactor);
+        *cosine = std::cos(2.0 * w);
+    } else {
+        *tangent = std::tan(w);
+        *cosine = 0.0;
+    }
+}
+
+// Last the coefficients from them.
+void CFilter::FinishRefresh(double tangent, double cosine) {
     const double d = damping;
     switch (type) {
         case HighPass: {
-            const double P = std::tan(w);
+            const double P = tangent;
             const double t = 1.0 / (1.0 + d * P + P * P);
             b0 = t;
             b1 = -2.0 * t;
@@ -82,8 +101,8 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         case BandPass: {
-            const double C = 1.0 / std::tan(w * bandwidthFactor);
-            const double K = 2.0 * std::cos(2.0 * w);
+            const double C = 1.0 / tangent;
+            const double K = 2.0 * cosine;
             const double t = 1.0 / (C + 1.0);
             b0 = t;
             b1 = 0.0;
@@ -93,8 +112,8 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         case BandReject: {
-            const double C = std::tan(w * bandwidthFactor);
-            const double K = 2.0 * std::cos(2.0 * w);
+            const double C = tangent;
+            const double K = 2.0 * cosine;
             const double t = 1.0 / (C + 1.0);
             b0 = t;
             b1 = -K * t;
@@ -104,7 +123,7 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         default: {  // LowPass
-            const double P = 1.0 / std::tan(w);
+            const double P = 1.0 / tangent;
             const double t = 1.0 / (1.0 + d * P + P * P);
             b0 = t;
             b1 = 2.0 * t;
@@ -144,17 +163,18 @@ public:
         planned = 0;
         next = 0;
         const int end = from + n;
+        bool dirty = filter.dirty;  // as the refreshes before would leave it
         if (pitchMod == nullptr) {
-            if (filter.dirty && n > 0) Refresh(from, 0.0);
+            if (dirty && n > 0) Ask(from, 0.0, &dirty);
         } else {
             for (int i = from; i < end;) {
                 if (countdown == 0) {
                     countdown = filter.updateInterval - 1;
-                    Refresh(i, pitchMod[i]);
+                    Ask(i, pitchMod[i], &dirty);
                     ++i;
                     continue;
                 }
-                if (filter.dirty) Refresh(i, pitchMod[i]);
+                if (dirty) Ask(i, pitchMod[i], &dirty);
                 // Each sample until the countdown runs out only counts down.
                 const int quiet = countdown < end - i ? countdown : end - i;
                 countdown -= quiet;
@@ -162,6 +182,7 @@ public:
             }
         }
         frames[planned] = -1;
+        ComputeAsked();
     }
 
     // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
@@ -193,10 +214,23 @@ private:
         double b0, b1, b2, a1, a2;
     };
     void Take(const Coefficients& set) { c = set; }
-    void Refresh(int frame, double pitchOffset) {
-        filter.UpdateCoefficients(pitchOffset);
-        sets[planned] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+    // A refresh asked for on `frame`; a refresh leaves the filter clean.
+    void Ask(int frame, double pitchOffset, bool* dirty) {
+        asked[planned].offset = pitchOffset;
         frames[planned++] = frame;
+        *dirty = false;
+    }
+    // The asked refreshes' coefficients, stage by stage; one whose pitch is the last computed keeps the
+    // coefficients before it.
+    void ComputeAsked() {
+        for (int k = 0; k < planned; ++k) asked[k].computed = filter.StartRefresh(asked[k].offset, &asked[k].w);
+        for (int k = 0; k < planned; ++k) {
+            if (asked[k].computed) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
+        }
+        for (int k = 0; k < planned; ++k) {
+            if (asked[k].computed) filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
+            sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+        }
     }
 
     CFilter& filter;
@@ -206,6 +240,11 @@ private:
     const bool twoSections;
     int countdown;
     Coefficients c;
+    struct Asked {
+        double offset, w, tangent, cosine;
+        bool computed;
+    };
+    Asked asked[kPlanChunk];
     Coefficients sets[kPlanChunk];
     int frames[kPlanChunk + 1];
     int planned = 0;

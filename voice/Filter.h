@@ -39,7 +39,9 @@ private:
     };
     class CRun;
     class CChain;
-    void UpdateCoefficients(double pitchOffset);
+    bool StartRefresh(double pitchOffset, double* w);
+    void LibraryTerms(double w, double* tangent, double* cosine) const;
+    void FinishRefresh(double tangent, double cosine);
 
     int sampleRate = 0;
     double halfRate = 0;
