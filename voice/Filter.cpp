@@ -143,7 +143,7 @@ constexpr int kPlanChunk = 64;
 // would compute it on its sample, so the recursion then only switches to them on their frames and the
 // independent refreshes no longer wait on it.
 class CFilter::CRun {
-    friend class CFilter::CChain;
+    friend class CFilter::CLanes;
 
 public:
     CRun(CFilter& filter, const double* pitchMod)
@@ -251,33 +251,62 @@ private:
     int next = 0;
 };
 
-// Up to three sections in series, each a lane: lane k works at step i on sample i - k·kSkew, so that at a
-// step the lanes do not depend on each other and lanes 0 and 1 run as one pair of doubles. Lane k's input is
-// lane k - 1's output at that filter's gain (1 inside a cascade), kept from kSkew steps before: so far back
-// that the pair's recursions, not the handing on, set the pace. Each lane switches to the coefficients
-// planned by its filter on its own sample; stretches start and end with all lanes on one sample, the steps
-// at either end, where not every lane has a sample, done lane by lane.
-class CFilter::CChain {
+// Up to three sections as lanes, of one filter or of several, in series or side by side. Lane k works at
+// step i on sample i - delay(k): a section fed by another lags it by kSkew steps, so that at a step no lane
+// waits on another and lanes 0 and 1 run as one pair of doubles (lane 2 on its own). A section fed by another
+// reads that one's output at its filter's gain (1 inside a cascade) kept from kSkew steps before: so far back
+// that the recursions, not the handing on, set the pace. Each lane switches to the coefficients planned by
+// its filter on its own sample; stretches start and end with all lanes on one sample, the steps at either
+// end, where not every lane has a sample, done lane by lane.
+class CFilter::CLanes {
 public:
-    // The sections of `first` and then `second`; at most three in all.
-    CChain(CRun& first, CRun& second, double* signal, double* between)
-        : signal(signal), between(between), firstRun(first), secondRun(second) {
-        AddSections(first);
-        betweenLane = count - 1;
-        AddSections(second);
-    }
+    static constexpr int kMaxLanes = 3;
 
-    static bool Fits(const CRun& first, const CRun& second) {
-        return (first.twoSections ? 2 : 1) + (second.twoSections ? 2 : 1) <= kLanes;
+    static int SectionsOf(const CRun& run) { return run.twoSections ? 2 : 1; }
+
+    // The sections of `run`: the first reads `in` (if null, the last lane's output, handed on), the last
+    // writes to `out` (if null, hands its output on to the next lane) and to `also` unless that is null.
+    void Add(CRun& run, const double* in, double* out, double* also) {
+        runs[runCount++] = &run;
+        const int sections = SectionsOf(run);
+        for (int s = 0; s < sections; ++s) {
+            Lane& lane = lanes[count];
+            const bool fed = s > 0 || in == nullptr;
+            const bool last = s == sections - 1;
+            lane.run = &run;
+            lane.next = 0;
+            lane.c = run.c;
+            if (s == 0) {
+                lane.x1 = run.first.x1;
+                lane.x2 = run.first.x2;
+                lane.y1 = run.first.y1;
+                lane.y2 = run.first.y2;
+            } else {
+                lane.x1 = run.first.y1;
+                lane.x2 = run.first.y2;
+                lane.y1 = run.secondY1;
+                lane.y2 = run.secondY2;
+            }
+            lane.gain = last ? run.filter.outputGain : 1.0;
+            lane.delay = fed ? lanes[count - 1].delay + kSkew : 0;
+            lane.in = fed ? nullptr : in;
+            lane.out = last ? out : nullptr;
+            lane.also = last ? also : nullptr;
+            ++count;
+        }
     }
 
     void Run(int total) {
+        int lag = 0;
+        for (int k = 0; k < count; ++k) lag = lanes[k].delay > lag ? lanes[k].delay : lag;
         for (int from = 0; from < total; from += kPlanChunk) {
             const int n = total - from < kPlanChunk ? total - from : kPlanChunk;
-            firstRun.Plan(from, n);
-            secondRun.Plan(from, n);
+            for (int r = 0; r < runCount; ++r) runs[r]->Plan(from, n);
             for (int k = 0; k < count; ++k) lanes[k].next = 0;
-            const int lag = (count - 1) * kSkew;
+            for (int k = 0; k < count; ++k) {
+                lanes[k].source = lanes[k].in != nullptr ? lanes[k].in : handed[k - 1] - from;
+                lanes[k].sink = lanes[k].out != nullptr ? lanes[k].out : handed[k] - from;
+            }
             const int steps = from + n + lag;
             const int pairedBegin = from + lag;
             const int pairedEnd = from + n;
@@ -285,9 +314,9 @@ public:
             for (; i < pairedBegin && i < steps; ++i) StepLaneByLane(i, from, n);
             if (pairedBegin < pairedEnd) {
                 if (count == 2) {
-                    Paired<false>(pairedBegin, pairedEnd, from);
+                    Paired<false>(pairedBegin, pairedEnd);
                 } else {
-                    Paired<true>(pairedBegin, pairedEnd, from);
+                    Paired<true>(pairedBegin, pairedEnd);
                 }
                 i = pairedEnd;
             }
@@ -297,7 +326,6 @@ public:
     }
 
 private:
-    static constexpr int kLanes = 3;
     static constexpr int kSkew = 3;
     using Coefficients = CRun::Coefficients;
     struct Lane {
@@ -306,20 +334,18 @@ private:
         Coefficients c;
         double x1, x2, y1, y2;
         double gain;  // applied to this lane's output on its way on
+        int delay;
+        const double* in;  // null: the last lane's output, handed on
+        double* out;       // null: handed on to the next lane
+        double* also;
+        const double* source;  // this stretch's input and output, by sample
+        double* sink;
     };
-
-    void AddSections(CRun& run) {
-        const double gain = run.filter.outputGain;
-        Lane& a = lanes[count++];
-        a = {&run, 0, run.c, run.first.x1, run.first.x2, run.first.y1, run.first.y2, run.twoSections ? 1.0 : gain};
-        if (run.twoSections) {
-            lanes[count++] = {&run, 0, run.c, run.first.y1, run.first.y2, run.secondY1, run.secondY2, gain};
-        }
-    }
 
     void Finish() {
         int k = 0;
-        for (CRun* run : {&firstRun, &secondRun}) {
+        for (int r = 0; r < runCount; ++r) {
+            CRun* run = runs[r];
             const Lane& a = lanes[k++];
             run->first = {a.x1, a.x2, a.y1, a.y2};
             if (run->twoSections) {
@@ -334,10 +360,10 @@ private:
     // The lanes that have a sample at step i.
     void StepLaneByLane(int i, int from, int n) {
         for (int k = 0; k < count; ++k) {
-            const int j = i - k * kSkew;
-            if (j < from || j >= from + n) continue;
             Lane& lane = lanes[k];
-            const double x = k == 0 ? signal[j] : handed[k - 1][j - from];
+            const int j = i - lane.delay;
+            if (j < from || j >= from + n) continue;
+            const double x = lane.source[j];
             if (j == lane.run->frames[lane.next]) lane.c = lane.run->sets[lane.next++];
             const Coefficients& c = lane.c;
             const double y =
@@ -347,17 +373,13 @@ private:
             lane.y2 = lane.y1;
             lane.y1 = y;
             const double out = y * lane.gain;
-            if (k == betweenLane && between != nullptr) between[j] = out;
-            if (k == count - 1) {
-                signal[j] = out;
-            } else {
-                handed[k][j - from] = out;
-            }
+            if (lane.also != nullptr) lane.also[j] = out;
+            lane.sink[j] = out;
         }
     }
 
-    // The pair's coefficients until step `end`: each switch of either lane (lane 1's kSkew steps after
-    // its sample's frame) as the step and both lanes' coefficients from then on, ended by step -1.
+    // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
+    // sample's frame) as the step and both lanes' coefficients from then on, ended by step -1.
     void PlanPairs(int end) {
         Lane& l0 = lanes[0];
         Lane& l1 = lanes[1];
@@ -365,8 +387,8 @@ private:
         for (;;) {
             const int f0 = l0.run->frames[l0.next];
             const int f1 = l1.run->frames[l1.next];
-            const int s0 = f0 >= 0 && f0 < end ? f0 : end;
-            const int s1 = f1 >= 0 && f1 + kSkew < end ? f1 + kSkew : end;
+            const int s0 = f0 >= 0 && f0 + l0.delay < end ? f0 + l0.delay : end;
+            const int s1 = f1 >= 0 && f1 + l1.delay < end ? f1 + l1.delay : end;
             const int step = s0 < s1 ? s0 : s1;
             if (step >= end) break;
             if (s0 == step) l0.c = l0.run->sets[l0.next++];
@@ -382,10 +404,10 @@ private:
         pairSteps[switches] = -1;
     }
 
-    // Steps [begin, end) of the stretch from `from`, at each of which every lane has a sample; lanes 0 and 1
-    // as a pair, lane 2 (if Third) on its own.
+    // Steps [begin, end), at each of which every lane has a sample; lanes 0 and 1 as a pair, lane 2 (if
+    // Third) on its own.
     template <bool Third>
-    void Paired(int begin, int end, int from) {
+    void Paired(int begin, int end) {
         Lane& l0 = lanes[0];
         Lane& l1 = lanes[1];
         Lane& l2 = lanes[Third ? 2 : 1];
@@ -402,12 +424,18 @@ private:
         double tx1 = l2.x1, tx2 = l2.x2, ty1 = l2.y1, ty2 = l2.y2;
         Coefficients tc = l2.c;
         const double tgain = l2.gain;
-        double* const handedOn = handed[0] - from;        // lane 0's outputs by sample
-        double* const pairOut = Third ? handed[1] - from : signal;  // lane 1's outputs by sample
-        double* const betweenLow = betweenLane == 0 ? between : nullptr;
-        double* const betweenHigh = betweenLane == 1 ? between : nullptr;
+        // Each lane's input, output and extra output by step.
+        const double* const in0 = l0.source - l0.delay;
+        const double* const in1 = l1.source - l1.delay;
+        const double* const in2 = l2.source - l2.delay;
+        double* const out0 = l0.sink - l0.delay;
+        double* const out1 = l1.sink - l1.delay;
+        double* const out2 = l2.sink - l2.delay;
+        double* const also0 = l0.also != nullptr ? l0.also - l0.delay : nullptr;
+        double* const also1 = l1.also != nullptr ? l1.also - l1.delay : nullptr;
+        const int delay2 = l2.delay;
         for (int i = begin; i < end; ++i) {
-            const __m128d x = _mm_loadh_pd(_mm_load_sd(signal + i), handedOn + i - kSkew);
+            const __m128d x = _mm_loadh_pd(_mm_load_sd(in0 + i), in1 + i);
             if (i == pairSteps[nextPair]) {
                 const PairCoefficients& pair = pairs[nextPair++];
                 for (int k = 0; k < 5; ++k) coefficients[k] = pair.v[k];
@@ -425,21 +453,21 @@ private:
             y2 = y1;
             y1 = y;
             const __m128d out = _mm_mul_pd(y, gains);
-            _mm_store_sd(handedOn + i, out);
-            _mm_storeh_pd(pairOut + i - kSkew, out);
-            if (betweenLow != nullptr) _mm_store_sd(betweenLow + i, out);
-            if (betweenHigh != nullptr) _mm_storeh_pd(betweenHigh + i - kSkew, out);
+            _mm_store_sd(out0 + i, out);
+            _mm_storeh_pd(out1 + i, out);
+            if (also0 != nullptr) _mm_store_sd(also0 + i, out);
+            if (also1 != nullptr) _mm_storeh_pd(also1 + i, out);
 
             if (Third) {
-                const int j = i - 2 * kSkew;
-                const double tx = handed[1][j - from];
+                const int j = i - delay2;
+                const double tx = in2[i];
                 if (j == l2.run->frames[l2.next]) tc = l2.run->sets[l2.next++];
                 const double ty = FlushSubnormal(tc.b0 * tx + tc.b1 * tx1 + tc.b2 * tx2 - tc.a1 * ty1 - tc.a2 * ty2);
                 tx2 = tx1;
                 tx1 = tx;
                 ty2 = ty1;
                 ty1 = ty;
-                signal[j] = ty * tgain;
+                out2[i] = ty * tgain;
             }
         }
         _mm_storel_pd(&l0.x1, x1);
@@ -459,14 +487,11 @@ private:
         }
     }
 
-    double* const signal;
-    double* const between;
-    CRun& firstRun;
-    CRun& secondRun;
-    Lane lanes[kLanes];
+    CRun* runs[kMaxLanes];
+    int runCount = 0;
+    Lane lanes[kMaxLanes];
     int count = 0;
-    int betweenLane = 0;
-    double handed[kLanes - 1][kPlanChunk];  // lane k's outputs of the stretch, for lane k + 1
+    double handed[kMaxLanes][kPlanChunk];  // lane k's outputs of the stretch, if it hands them on
     struct PairCoefficients {
         __m128d v[5];  // b0, b1, b2, a1, a2
     };
@@ -496,8 +521,11 @@ void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilte
                              const double* secondPitchMod, int count, double* signal, double* between) {
     CRun runFirst(first, firstPitchMod);
     CRun runSecond(second, secondPitchMod);
-    if (CChain::Fits(runFirst, runSecond)) {
-        CChain(runFirst, runSecond, signal, between).Run(count);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) <= CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, signal, nullptr, between);
+        lanes.Add(runSecond, nullptr, signal, nullptr);
+        lanes.Run(count);
         return;
     }
     RunPlanned(
@@ -515,6 +543,13 @@ void CFilter::RenderSideBySide(CFilter& first, double* firstSignal, const double
                                double* secondSignal, const double* secondPitchMod, int count) {
     CRun runFirst(first, firstPitchMod);
     CRun runSecond(second, secondPitchMod);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) <= CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, firstSignal, firstSignal, nullptr);
+        lanes.Add(runSecond, secondSignal, secondSignal, nullptr);
+        lanes.Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {
@@ -530,6 +565,15 @@ void CFilter::RenderInSeriesBeside(CFilter& first, CFilter& second, double* sign
     CRun runFirst(first, nullptr);
     CRun runSecond(second, nullptr);
     CRun runBeside(beside, nullptr);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) + CLanes::SectionsOf(runBeside) <=
+        CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, signal, nullptr, nullptr);
+        lanes.Add(runSecond, nullptr, signal, nullptr);
+        lanes.Add(runBeside, besideSignal, besideSignal, nullptr);
+        lanes.Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {

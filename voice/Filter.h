@@ -38,7 +38,7 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
     class CRun;
-    class CChain;
+    class CLanes;
     bool StartRefresh(double pitchOffset, double* w);
     void LibraryTerms(double w, double* tangent, double* cosine) const;
     void FinishRefresh(double tangent, double cosine);
