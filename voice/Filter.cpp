@@ -56,11 +56,12 @@ void CFilter::Reset() {
 
 // A refresh in three stages, so that a stretch's refreshes run each stage for all of them in turn and the
 // arithmetic around the library calls overlaps instead of waiting on them. First the cutoff: false if the
-// pitch is the one the coefficients were computed for (a modulation at rest costs nothing), else the
-// cutoff's angle `w`.
+// pitch or the cutoff is the one the coefficients were computed for (a modulation at rest costs nothing),
+// else the cutoff's angle `w`.
 bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
     if (!dirty && p == coefficientPitch) return false;
+    const bool stale = dirty;
     dirty = false;
     coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
@@ -70,6 +71,8 @@ bool CFilter::StartRefresh(double pitchOffset, double* w) {
     } else if (f > halfRate / 2.0) {
         f = halfRate / 2.0;
     }
+    // The same cutoff (one held at a limit) gives the coefficients it gave before.
+    if (!stale && f == cutoff) return false;
     cutoff = f;
     *w = kPi * f / sampleRate;
     return true;
