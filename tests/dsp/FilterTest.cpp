@@ -207,13 +207,18 @@ TEST(Filter, ModulationIsFollowedOnEveryFourthSampleAcrossCalls) {
     EXPECT_EQ(inPieces.GetCutoff(), lastCutoff);
 }
 
+// Also when the cutoff is held at 1 Hz at both rates: the same cutoff, other coefficients.
 TEST(Filter, SampleRateChangeRecomputesTheCoefficients) {
-    CFilter reference, changed;
-    reference.Init(22050, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
-    changed.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
-    Filtered(changed, std::vector<double>(32, 0.0));  // computes the 44.1 kHz coefficients
-    changed.SetSampleRate(22050);
-    EXPECT_EQ(Filtered(changed, Impulse(512)), Filtered(reference, Impulse(512)));
+    const std::vector<double> heldAtOneHertz(512, -20.0);
+    const double* const modulations[] = {nullptr, heldAtOneHertz.data()};
+    for (const double* pitchMod : modulations) {
+        CFilter reference, changed;
+        reference.Init(22050, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
+        changed.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
+        Filtered(changed, std::vector<double>(32, 0.0), pitchMod);  // computes the 44.1 kHz coefficients
+        changed.SetSampleRate(22050);
+        EXPECT_EQ(Filtered(changed, Impulse(512), pitchMod), Filtered(reference, Impulse(512), pitchMod));
+    }
 }
 
 // A reset filter forgets its sections and its modulation countdown: it filters as a newly built one.
