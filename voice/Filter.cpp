@@ -37,7 +37,6 @@ void CFilter::Init(int rate, int filterType, int cascadeSections, double cutoffP
     bandwidthFactor = std::pow(10.0, -resonance / 10.0);
     outputGain = std::pow(10.0, -0.5 * 0.1 * resonance);
     damping = kFlatDamping * bandwidthFactor;
-    updateInterval = 4;
     Reset();
 }
 
@@ -139,7 +138,11 @@ void CFilter::FinishRefresh(double tangent, double cosine) {
 }
 
 // Samples whose coefficient refreshes are computed before the recursion runs through them.
-constexpr int kPlanChunk = 64;
+constexpr int kPlanChunk = 128;
+// Under modulation the coefficients follow it every kUpdateInterval-th sample.
+constexpr int kUpdateInterval = 4;
+// The most refreshes a stretch asks for: those of the interval and one for a dirty filter.
+constexpr int kMaxRefreshes = kPlanChunk / kUpdateInterval + 2;
 
 // A filter's running state in locals while a loop runs through a block; Finish writes it back. The
 // coefficient refreshes of a stretch of samples are computed first (Plan), each as the per-sample code
@@ -161,7 +164,7 @@ public:
     }
 
     // The refreshes that the samples [from, from + n) ask for, n <= kPlanChunk: under modulation every
-    // updateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
+    // kUpdateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
     void Plan(int from, int n) {
         planned = 0;
         next = 0;
@@ -172,7 +175,7 @@ public:
         } else {
             for (int i = from; i < end;) {
                 if (countdown == 0) {
-                    countdown = filter.updateInterval - 1;
+                    countdown = kUpdateInterval - 1;
                     Ask(i, pitchMod[i], &dirty);
                     ++i;
                     continue;
@@ -247,9 +250,9 @@ private:
         double offset, w, tangent, cosine;
         bool computed;
     };
-    Asked asked[kPlanChunk];
-    Coefficients sets[kPlanChunk];
-    int frames[kPlanChunk + 1];
+    Asked asked[kMaxRefreshes];
+    Coefficients sets[kMaxRefreshes];
+    int frames[kMaxRefreshes + 1];
     int planned = 0;
     int next = 0;
 };
@@ -498,8 +501,8 @@ private:
     struct PairCoefficients {
         __m128d v[5];  // b0, b1, b2, a1, a2
     };
-    PairCoefficients pairs[2 * kPlanChunk];
-    int pairSteps[2 * kPlanChunk + 1];
+    PairCoefficients pairs[2 * kMaxRefreshes];
+    int pairSteps[2 * kMaxRefreshes + 1];
 };
 
 // The runs' refreshes planned a stretch of at most kPlanChunk samples at a time, then step(i) for each

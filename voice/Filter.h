@@ -57,6 +57,5 @@ private:
     double coefficientPitch = 0;  // the pitch the coefficients were computed for, unless dirty
     Section sections[2];
     bool dirty = true;
-    int updateInterval = 4;
     int updateCountdown = 0;
 };
