@@ -57,7 +57,7 @@ void CFilter::Reset() {
 // arithmetic around the library calls overlaps instead of waiting on them. First the cutoff: false if the
 // pitch or the cutoff is the one the coefficients were computed for (a modulation at rest costs nothing),
 // else the cutoff's angle `w`.
-bool CFilter::StartRefresh(double pitchOffset, double* w) {
+inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
     if (!dirty && p == coefficientPitch) return false;
     const bool stale = dirty;
