@@ -253,23 +253,31 @@ TEST(Filter, InSeriesMatchesOneAfterTheOther) {
     std::vector<double> noise(1500), sweep(1500);
     FillNoiseAndSweep(noise, sweep, 7, 2.0);
     const double* const modulations[] = {nullptr, sweep.data()};
-    for (const double* modulation : modulations) {
-        CFilter a1, b1, a2, b2;
-        a1.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
-        a2.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
-        b1.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
-        b2.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
-        std::vector<double> separate = noise, together = noise, between(noise.size()), expectedBetween;
-        for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 6) {
-            const int count = std::min(length, static_cast<int>(noise.size()) - start);
-            const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
-            a1.Render(count, separate.data() + start, nullptr);
-            expectedBetween.insert(expectedBetween.end(), separate.begin() + start, separate.begin() + start + count);
-            b1.Render(count, separate.data() + start, pitchMod);
-            CFilter::RenderInSeries(a2, nullptr, b2, pitchMod, count, together.data() + start, between.data() + start);
+    // Sections of the first and the second filter: two and one, one and two, one each, two each.
+    const int cascades[][2] = {{1, 0}, {0, 1}, {0, 0}, {1, 1}};
+    for (const auto& cascade : cascades) {
+        for (const double* modulation : modulations) {
+            CFilter a1, b1, a2, b2;
+            a1.Init(kRate, CFilter::LowPass, cascade[0], FrequencyToPitch(4000), 3);
+            a2.Init(kRate, CFilter::LowPass, cascade[0], FrequencyToPitch(4000), 3);
+            b1.Init(kRate, CFilter::BandPass, cascade[1], 4.0, 0);
+            b2.Init(kRate, CFilter::BandPass, cascade[1], 4.0, 0);
+            std::vector<double> separate = noise, together = noise, between(noise.size()), expectedBetween;
+            for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 6) {
+                const int count = std::min(length, static_cast<int>(noise.size()) - start);
+                const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
+                a1.Render(count, separate.data() + start, nullptr);
+                expectedBetween.insert(expectedBetween.end(), separate.begin() + start,
+                                       separate.begin() + start + count);
+                b1.Render(count, separate.data() + start, pitchMod);
+                CFilter::RenderInSeries(a2, nullptr, b2, pitchMod, count, together.data() + start,
+                                        between.data() + start);
+            }
+            EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()))
+                << "cascades " << cascade[0] << " " << cascade[1];
+            EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()))
+                << "cascades " << cascade[0] << " " << cascade[1];
         }
-        EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()));
-        EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()));
     }
 }
 
