@@ -417,9 +417,14 @@ private:
         Lane& l0 = lanes[0];
         Lane& l1 = lanes[1];
         Lane& l2 = lanes[Third ? 2 : 1];
-        __m128d coefficients[5] = {
-            _mm_set_pd(l1.c.b0, l0.c.b0), _mm_set_pd(l1.c.b1, l0.c.b1), _mm_set_pd(l1.c.b2, l0.c.b2),
-            _mm_set_pd(l1.c.a1, l0.c.a1), _mm_set_pd(l1.c.a2, l0.c.a2)};
+        // The pair's coefficients read where they were planned, not copied on each switch.
+        PairCoefficients& initial = pairs[2 * kMaxRefreshes];
+        initial.v[0] = _mm_set_pd(l1.c.b0, l0.c.b0);
+        initial.v[1] = _mm_set_pd(l1.c.b1, l0.c.b1);
+        initial.v[2] = _mm_set_pd(l1.c.b2, l0.c.b2);
+        initial.v[3] = _mm_set_pd(l1.c.a1, l0.c.a1);
+        initial.v[4] = _mm_set_pd(l1.c.a2, l0.c.a2);
+        const __m128d* coefficients = initial.v;
         PlanPairs(end);
         int nextPair = 0;
         __m128d x1 = _mm_set_pd(l1.x1, l0.x1), x2 = _mm_set_pd(l1.x2, l0.x2);
@@ -442,10 +447,7 @@ private:
         const int delay2 = l2.delay;
         for (int i = begin; i < end; ++i) {
             const __m128d x = _mm_loadh_pd(_mm_load_sd(in0 + i), in1 + i);
-            if (i == pairSteps[nextPair]) {
-                const PairCoefficients& pair = pairs[nextPair++];
-                for (int k = 0; k < 5; ++k) coefficients[k] = pair.v[k];
-            }
+            if (i == pairSteps[nextPair]) coefficients = pairs[nextPair++].v;
             __m128d y = _mm_mul_pd(coefficients[0], x);
             y = _mm_add_pd(y, _mm_mul_pd(coefficients[1], x1));
             y = _mm_add_pd(y, _mm_mul_pd(coefficients[2], x2));
@@ -501,7 +503,7 @@ private:
     struct PairCoefficients {
         __m128d v[5];  // b0, b1, b2, a1, a2
     };
-    PairCoefficients pairs[2 * kMaxRefreshes];
+    PairCoefficients pairs[2 * kMaxRefreshes + 1];  // the last for the coefficients a pass starts with
     int pairSteps[2 * kMaxRefreshes + 1];
 };
 
