@@ -1,7 +1,10 @@
 // Two-pole recursive filter: bilinear low/high-pass, constant-peak band-pass and band-reject sections.
 #include "voice/Filter.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "voice/FastMath.h"
@@ -13,9 +16,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
 // Subnormal results are replaced by 0 so that decaying tails never fall into slow subnormal arithmetic.
-// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency.
+// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency. The
+// builtin keeps the magnitude in the SSE registers (mingw's fabs goes through the x87 stack).
 inline double FlushSubnormal(double y) {
-    if (__builtin_expect(std::fabs(y) < std::numeric_limits<double>::min(), 0)) {
+    if (__builtin_expect(__builtin_fabs(y) < std::numeric_limits<double>::min(), 0)) {
         if (y != 0.0) return 0.0;
     }
     return y;
@@ -33,7 +37,6 @@ void CFilter::Init(int rate, int filterType, int cascadeSections, double cutoffP
     bandwidthFactor = std::pow(10.0, -resonance / 10.0);
     outputGain = std::pow(10.0, -0.5 * 0.1 * resonance);
     damping = kFlatDamping * bandwidthFactor;
-    updateInterval = 4;
     Reset();
 }
 
@@ -50,10 +53,14 @@ void CFilter::Reset() {
     updateCountdown = 0;
 }
 
-void CFilter::UpdateCoefficients(double pitchOffset) {
+// A refresh in three stages, so that a stretch's refreshes run each stage for all of them in turn and the
+// arithmetic around the library calls overlaps instead of waiting on them. First the cutoff: false if the
+// pitch or the cutoff is the one the coefficients were computed for (a modulation at rest costs nothing),
+// else the cutoff's angle `w`.
+inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
-    // The same pitch gives the same coefficients; a modulation at rest (an idle envelope) costs nothing.
-    if (!dirty && p == coefficientPitch) return;
+    if (!dirty && p == coefficientPitch) return false;
+    const bool stale = dirty;
     dirty = false;
     coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
@@ -63,12 +70,30 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
     } else if (f > halfRate / 2.0) {
         f = halfRate / 2.0;
     }
+    // The same cutoff (one held at a limit) gives the coefficients it gave before.
+    if (!stale && f == cutoff) return false;
     cutoff = f;
-    const double w = kPi * f / sampleRate;
+    *w = kPi * f / sampleRate;
+    return true;
+}
+
+// Then the library terms of the type: the tangent, and for the band types the cosine of 2w.
+void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
+    if (type == BandPass || type == BandReject) {
+        *tangent = std::tan(w * bandwidthFactor);
+        *cosine = std::cos(2.0 * w);
+    } else {
+        *tangent = std::tan(w);
+        *cosine = 0.0;
+    }
+}
+
+// Last the coefficients from them.
+void CFilter::FinishRefresh(double tangent, double cosine) {
     const double d = damping;
     switch (type) {
         case HighPass: {
-            const double P = std::tan(w);
+            const double P = tangent;
             const double t = 1.0 / (1.0 + d * P + P * P);
             b0 = t;
             b1 = -2.0 * t;
@@ -78,8 +103,8 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         case BandPass: {
-            const double C = 1.0 / std::tan(w * bandwidthFactor);
-            const double K = 2.0 * std::cos(2.0 * w);
+            const double C = 1.0 / tangent;
+            const double K = 2.0 * cosine;
             const double t = 1.0 / (C + 1.0);
             b0 = t;
             b1 = 0.0;
@@ -89,8 +114,8 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         case BandReject: {
-            const double C = std::tan(w * bandwidthFactor);
-            const double K = 2.0 * std::cos(2.0 * w);
+            const double C = tangent;
+            const double K = 2.0 * cosine;
             const double t = 1.0 / (C + 1.0);
             b0 = t;
             b1 = -K * t;
@@ -100,7 +125,7 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
             break;
         }
         default: {  // LowPass
-            const double P = 1.0 / std::tan(w);
+            const double P = 1.0 / tangent;
             const double t = 1.0 / (1.0 + d * P + P * P);
             b0 = t;
             b1 = 2.0 * t;
@@ -113,41 +138,49 @@ void CFilter::UpdateCoefficients(double pitchOffset) {
 }
 
 // Samples whose coefficient refreshes are computed before the recursion runs through them.
-constexpr int kPlanChunk = 64;
+constexpr int kPlanChunk = 128;
+// Under modulation the coefficients follow it every kUpdateInterval-th sample.
+constexpr int kUpdateInterval = 4;
+// The most refreshes a stretch asks for: those of the interval and one for a dirty filter.
+constexpr int kMaxRefreshes = kPlanChunk / kUpdateInterval + 2;
 
 // A filter's running state in locals while a loop runs through a block; Finish writes it back. The
 // coefficient refreshes of a stretch of samples are computed first (Plan), each as the per-sample code
 // would compute it on its sample, so the recursion then only switches to them on their frames and the
 // independent refreshes no longer wait on it.
 class CFilter::CRun {
+    friend class CFilter::CLanes;
+
 public:
     CRun(CFilter& filter, const double* pitchMod)
         : filter(filter),
           pitchMod(pitchMod),
           first(filter.sections[0]),
-          second(filter.sections[1]),
+          secondY1(filter.sections[1].y1),
+          secondY2(filter.sections[1].y2),
           twoSections(filter.cascade == 1),
           countdown(filter.updateCountdown) {
         Take({filter.b0, filter.b1, filter.b2, filter.a1, filter.a2});
     }
 
     // The refreshes that the samples [from, from + n) ask for, n <= kPlanChunk: under modulation every
-    // updateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
+    // kUpdateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
     void Plan(int from, int n) {
         planned = 0;
         next = 0;
         const int end = from + n;
+        bool dirty = filter.dirty;  // as the refreshes before would leave it
         if (pitchMod == nullptr) {
-            if (filter.dirty && n > 0) Refresh(from, 0.0);
+            if (dirty && n > 0) Ask(from, 0.0, &dirty);
         } else {
             for (int i = from; i < end;) {
                 if (countdown == 0) {
-                    countdown = filter.updateInterval - 1;
-                    Refresh(i, pitchMod[i]);
+                    countdown = kUpdateInterval - 1;
+                    Ask(i, pitchMod[i], &dirty);
                     ++i;
                     continue;
                 }
-                if (filter.dirty) Refresh(i, pitchMod[i]);
+                if (dirty) Ask(i, pitchMod[i], &dirty);
                 // Each sample until the countdown runs out only counts down.
                 const int quiet = countdown < end - i ? countdown : end - i;
                 countdown -= quiet;
@@ -155,30 +188,30 @@ public:
             }
         }
         frames[planned] = -1;
+        ComputeAsked();
     }
 
-    // One sample: the coefficients planned for it, then the section or sections.
+    // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
+    // are the first one's outputs, so its x1 and x2 are the first one's y1 and y2 and are not kept twice.
     double Next(double x, int i) {
         if (i == frames[next]) Take(sets[next++]);
         double y = FlushSubnormal(c.b0 * x + c.b1 * first.x1 + c.b2 * first.x2 - c.a1 * first.y1 - c.a2 * first.y2);
+        double out = y;
+        if (twoSections) {
+            out = FlushSubnormal(c.b0 * y + c.b1 * first.y1 + c.b2 * first.y2 - c.a1 * secondY1 - c.a2 * secondY2);
+            secondY2 = secondY1;
+            secondY1 = out;
+        }
         first.x2 = first.x1;
         first.x1 = x;
         first.y2 = first.y1;
         first.y1 = y;
-        if (twoSections) {
-            const double u = y;
-            y = FlushSubnormal(c.b0 * u + c.b1 * second.x1 + c.b2 * second.x2 - c.a1 * second.y1 - c.a2 * second.y2);
-            second.x2 = second.x1;
-            second.x1 = u;
-            second.y2 = second.y1;
-            second.y1 = y;
-        }
-        return y * filter.outputGain;
+        return out * filter.outputGain;
     }
 
     void Finish() {
         filter.sections[0] = first;
-        filter.sections[1] = second;
+        if (twoSections) filter.sections[1] = {first.y1, first.y2, secondY1, secondY2};
         filter.updateCountdown = countdown;
     }
 
@@ -187,22 +220,291 @@ private:
         double b0, b1, b2, a1, a2;
     };
     void Take(const Coefficients& set) { c = set; }
-    void Refresh(int frame, double pitchOffset) {
-        filter.UpdateCoefficients(pitchOffset);
-        sets[planned] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+    // A refresh asked for on `frame`; a refresh leaves the filter clean.
+    void Ask(int frame, double pitchOffset, bool* dirty) {
+        asked[planned].offset = pitchOffset;
         frames[planned++] = frame;
+        *dirty = false;
+    }
+    // The asked refreshes' coefficients, stage by stage; one whose pitch is the last computed keeps the
+    // coefficients before it.
+    void ComputeAsked() {
+        for (int k = 0; k < planned; ++k) asked[k].computed = filter.StartRefresh(asked[k].offset, &asked[k].w);
+        for (int k = 0; k < planned; ++k) {
+            if (asked[k].computed) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
+        }
+        for (int k = 0; k < planned; ++k) {
+            if (asked[k].computed) filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
+            sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+        }
     }
 
     CFilter& filter;
     const double* const pitchMod;
-    Section first, second;
+    Section first;
+    double secondY1, secondY2;
     const bool twoSections;
     int countdown;
     Coefficients c;
-    Coefficients sets[kPlanChunk];
-    int frames[kPlanChunk + 1];
+    struct Asked {
+        double offset, w, tangent, cosine;
+        bool computed;
+    };
+    Asked asked[kMaxRefreshes];
+    Coefficients sets[kMaxRefreshes];
+    int frames[kMaxRefreshes + 1];
     int planned = 0;
     int next = 0;
+};
+
+// Up to three sections as lanes, of one filter or of several, in series or side by side. Lane k works at
+// step i on sample i - delay(k): a section fed by another lags it by kSkew steps, so that at a step no lane
+// waits on another and lanes 0 and 1 run as one pair of doubles (lane 2 on its own). A section fed by another
+// reads that one's output at its filter's gain (1 inside a cascade) kept from kSkew steps before: so far back
+// that the recursions, not the handing on, set the pace. Each lane switches to the coefficients planned by
+// its filter on its own sample; stretches start and end with all lanes on one sample, the steps at either
+// end, where not every lane has a sample, done lane by lane.
+class CFilter::CLanes {
+public:
+    static constexpr int kMaxLanes = 3;
+
+    static int SectionsOf(const CRun& run) { return run.twoSections ? 2 : 1; }
+
+    // The sections of `run`: the first reads `in` (if null, the last lane's output, handed on), the last
+    // writes to `out` (if null, hands its output on to the next lane) and to `also` unless that is null.
+    void Add(CRun& run, const double* in, double* out, double* also) {
+        runs[runCount++] = &run;
+        const int sections = SectionsOf(run);
+        for (int s = 0; s < sections; ++s) {
+            Lane& lane = lanes[count];
+            const bool fed = s > 0 || in == nullptr;
+            const bool last = s == sections - 1;
+            lane.run = &run;
+            lane.next = 0;
+            lane.c = run.c;
+            if (s == 0) {
+                lane.x1 = run.first.x1;
+                lane.x2 = run.first.x2;
+                lane.y1 = run.first.y1;
+                lane.y2 = run.first.y2;
+            } else {
+                lane.x1 = run.first.y1;
+                lane.x2 = run.first.y2;
+                lane.y1 = run.secondY1;
+                lane.y2 = run.secondY2;
+            }
+            lane.gain = last ? run.filter.outputGain : 1.0;
+            lane.delay = fed ? lanes[count - 1].delay + kSkew : 0;
+            lane.in = fed ? nullptr : in;
+            lane.out = last ? out : nullptr;
+            lane.also = last ? also : nullptr;
+            ++count;
+        }
+    }
+
+    void Run(int total) {
+        int lag = 0;
+        for (int k = 0; k < count; ++k) lag = lanes[k].delay > lag ? lanes[k].delay : lag;
+        for (int from = 0; from < total; from += kPlanChunk) {
+            const int n = total - from < kPlanChunk ? total - from : kPlanChunk;
+            for (int r = 0; r < runCount; ++r) runs[r]->Plan(from, n);
+            for (int k = 0; k < count; ++k) lanes[k].next = 0;
+            for (int k = 0; k < count; ++k) {
+                lanes[k].source = lanes[k].in != nullptr ? lanes[k].in : handed[k - 1] - from;
+                lanes[k].sink = lanes[k].out != nullptr ? lanes[k].out : handed[k] - from;
+            }
+            const int steps = from + n + lag;
+            const int pairedBegin = from + lag;
+            const int pairedEnd = from + n;
+            int i = from;
+            for (; i < pairedBegin && i < steps; ++i) StepLaneByLane(i, from, n);
+            if (pairedBegin < pairedEnd) {
+                if (count == 2) {
+                    Paired<false>(pairedBegin, pairedEnd);
+                } else {
+                    Paired<true>(pairedBegin, pairedEnd);
+                }
+                i = pairedEnd;
+            }
+            for (; i < steps; ++i) StepLaneByLane(i, from, n);
+        }
+        Finish();
+    }
+
+private:
+    static constexpr int kSkew = 3;
+    using Coefficients = CRun::Coefficients;
+    struct Lane {
+        CRun* run;
+        int next;
+        Coefficients c;
+        double x1, x2, y1, y2;
+        double gain;  // applied to this lane's output on its way on
+        int delay;
+        const double* in;  // null: the last lane's output, handed on
+        double* out;       // null: handed on to the next lane
+        double* also;
+        const double* source;  // this stretch's input and output, by sample
+        double* sink;
+    };
+
+    void Finish() {
+        int k = 0;
+        for (int r = 0; r < runCount; ++r) {
+            CRun* run = runs[r];
+            const Lane& a = lanes[k++];
+            run->first = {a.x1, a.x2, a.y1, a.y2};
+            if (run->twoSections) {
+                const Lane& b = lanes[k++];
+                run->secondY1 = b.y1;
+                run->secondY2 = b.y2;
+            }
+            run->Finish();
+        }
+    }
+
+    // The lanes that have a sample at step i.
+    void StepLaneByLane(int i, int from, int n) {
+        for (int k = 0; k < count; ++k) {
+            Lane& lane = lanes[k];
+            const int j = i - lane.delay;
+            if (j < from || j >= from + n) continue;
+            const double x = lane.source[j];
+            if (j == lane.run->frames[lane.next]) lane.c = lane.run->sets[lane.next++];
+            const Coefficients& c = lane.c;
+            const double y =
+                FlushSubnormal(c.b0 * x + c.b1 * lane.x1 + c.b2 * lane.x2 - c.a1 * lane.y1 - c.a2 * lane.y2);
+            lane.x2 = lane.x1;
+            lane.x1 = x;
+            lane.y2 = lane.y1;
+            lane.y1 = y;
+            const double out = y * lane.gain;
+            if (lane.also != nullptr) lane.also[j] = out;
+            lane.sink[j] = out;
+        }
+    }
+
+    // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
+    // sample's frame) as the step and both lanes' coefficients from then on, ended by step -1.
+    void PlanPairs(int end) {
+        Lane& l0 = lanes[0];
+        Lane& l1 = lanes[1];
+        int switches = 0;
+        for (;;) {
+            const int f0 = l0.run->frames[l0.next];
+            const int f1 = l1.run->frames[l1.next];
+            const int s0 = f0 >= 0 && f0 + l0.delay < end ? f0 + l0.delay : end;
+            const int s1 = f1 >= 0 && f1 + l1.delay < end ? f1 + l1.delay : end;
+            const int step = s0 < s1 ? s0 : s1;
+            if (step >= end) break;
+            if (s0 == step) l0.c = l0.run->sets[l0.next++];
+            if (s1 == step) l1.c = l1.run->sets[l1.next++];
+            PairCoefficients& pair = pairs[switches];
+            pair.v[0] = _mm_set_pd(l1.c.b0, l0.c.b0);
+            pair.v[1] = _mm_set_pd(l1.c.b1, l0.c.b1);
+            pair.v[2] = _mm_set_pd(l1.c.b2, l0.c.b2);
+            pair.v[3] = _mm_set_pd(l1.c.a1, l0.c.a1);
+            pair.v[4] = _mm_set_pd(l1.c.a2, l0.c.a2);
+            pairSteps[switches++] = step;
+        }
+        pairSteps[switches] = -1;
+    }
+
+    // Steps [begin, end), at each of which every lane has a sample; lanes 0 and 1 as a pair, lane 2 (if
+    // Third) on its own.
+    template <bool Third>
+    void Paired(int begin, int end) {
+        Lane& l0 = lanes[0];
+        Lane& l1 = lanes[1];
+        Lane& l2 = lanes[Third ? 2 : 1];
+        // The pair's coefficients read where they were planned, not copied on each switch.
+        PairCoefficients& initial = pairs[2 * kMaxRefreshes];
+        initial.v[0] = _mm_set_pd(l1.c.b0, l0.c.b0);
+        initial.v[1] = _mm_set_pd(l1.c.b1, l0.c.b1);
+        initial.v[2] = _mm_set_pd(l1.c.b2, l0.c.b2);
+        initial.v[3] = _mm_set_pd(l1.c.a1, l0.c.a1);
+        initial.v[4] = _mm_set_pd(l1.c.a2, l0.c.a2);
+        const __m128d* coefficients = initial.v;
+        PlanPairs(end);
+        int nextPair = 0;
+        __m128d x1 = _mm_set_pd(l1.x1, l0.x1), x2 = _mm_set_pd(l1.x2, l0.x2);
+        __m128d y1 = _mm_set_pd(l1.y1, l0.y1), y2 = _mm_set_pd(l1.y2, l0.y2);
+        const __m128d gains = _mm_set_pd(l1.gain, l0.gain);
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d smallest = _mm_set1_pd(std::numeric_limits<double>::min());
+        double tx1 = l2.x1, tx2 = l2.x2, ty1 = l2.y1, ty2 = l2.y2;
+        Coefficients tc = l2.c;
+        const double tgain = l2.gain;
+        // Each lane's input, output and extra output by step.
+        const double* const in0 = l0.source - l0.delay;
+        const double* const in1 = l1.source - l1.delay;
+        const double* const in2 = l2.source - l2.delay;
+        double* const out0 = l0.sink - l0.delay;
+        double* const out1 = l1.sink - l1.delay;
+        double* const out2 = l2.sink - l2.delay;
+        double* const also0 = l0.also != nullptr ? l0.also - l0.delay : nullptr;
+        double* const also1 = l1.also != nullptr ? l1.also - l1.delay : nullptr;
+        const int delay2 = l2.delay;
+        for (int i = begin; i < end; ++i) {
+            const __m128d x = _mm_loadh_pd(_mm_load_sd(in0 + i), in1 + i);
+            if (i == pairSteps[nextPair]) coefficients = pairs[nextPair++].v;
+            __m128d y = _mm_mul_pd(coefficients[0], x);
+            y = _mm_add_pd(y, _mm_mul_pd(coefficients[1], x1));
+            y = _mm_add_pd(y, _mm_mul_pd(coefficients[2], x2));
+            y = _mm_sub_pd(y, _mm_mul_pd(coefficients[3], y1));
+            y = _mm_sub_pd(y, _mm_mul_pd(coefficients[4], y2));
+            if (__builtin_expect(_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest)) != 0, 0)) {
+                y = _mm_set_pd(FlushSubnormal(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))), FlushSubnormal(_mm_cvtsd_f64(y)));
+            }
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            const __m128d out = _mm_mul_pd(y, gains);
+            _mm_store_sd(out0 + i, out);
+            _mm_storeh_pd(out1 + i, out);
+            if (also0 != nullptr) _mm_store_sd(also0 + i, out);
+            if (also1 != nullptr) _mm_storeh_pd(also1 + i, out);
+
+            if (Third) {
+                const int j = i - delay2;
+                const double tx = in2[i];
+                if (j == l2.run->frames[l2.next]) tc = l2.run->sets[l2.next++];
+                const double ty = FlushSubnormal(tc.b0 * tx + tc.b1 * tx1 + tc.b2 * tx2 - tc.a1 * ty1 - tc.a2 * ty2);
+                tx2 = tx1;
+                tx1 = tx;
+                ty2 = ty1;
+                ty1 = ty;
+                out2[i] = ty * tgain;
+            }
+        }
+        _mm_storel_pd(&l0.x1, x1);
+        _mm_storeh_pd(&l1.x1, x1);
+        _mm_storel_pd(&l0.x2, x2);
+        _mm_storeh_pd(&l1.x2, x2);
+        _mm_storel_pd(&l0.y1, y1);
+        _mm_storeh_pd(&l1.y1, y1);
+        _mm_storel_pd(&l0.y2, y2);
+        _mm_storeh_pd(&l1.y2, y2);
+        if (Third) {
+            l2.c = tc;
+            l2.x1 = tx1;
+            l2.x2 = tx2;
+            l2.y1 = ty1;
+            l2.y2 = ty2;
+        }
+    }
+
+    CRun* runs[kMaxLanes];
+    int runCount = 0;
+    Lane lanes[kMaxLanes];
+    int count = 0;
+    double handed[kMaxLanes][kPlanChunk];  // lane k's outputs of the stretch, if it hands them on
+    struct PairCoefficients {
+        __m128d v[5];  // b0, b1, b2, a1, a2
+    };
+    PairCoefficients pairs[2 * kMaxRefreshes + 1];  // the last for the coefficients a pass starts with
+    int pairSteps[2 * kMaxRefreshes + 1];
 };
 
 // The runs' refreshes planned a stretch of at most kPlanChunk samples at a time, then step(i) for each
@@ -227,6 +529,13 @@ void CFilter::RenderInSeries(CFilter& first, const double* firstPitchMod, CFilte
                              const double* secondPitchMod, int count, double* signal, double* between) {
     CRun runFirst(first, firstPitchMod);
     CRun runSecond(second, secondPitchMod);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) <= CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, signal, nullptr, between);
+        lanes.Add(runSecond, nullptr, signal, nullptr);
+        lanes.Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {
@@ -242,6 +551,13 @@ void CFilter::RenderSideBySide(CFilter& first, double* firstSignal, const double
                                double* secondSignal, const double* secondPitchMod, int count) {
     CRun runFirst(first, firstPitchMod);
     CRun runSecond(second, secondPitchMod);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) <= CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, firstSignal, firstSignal, nullptr);
+        lanes.Add(runSecond, secondSignal, secondSignal, nullptr);
+        lanes.Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {
@@ -257,6 +573,15 @@ void CFilter::RenderInSeriesBeside(CFilter& first, CFilter& second, double* sign
     CRun runFirst(first, nullptr);
     CRun runSecond(second, nullptr);
     CRun runBeside(beside, nullptr);
+    if (CLanes::SectionsOf(runFirst) + CLanes::SectionsOf(runSecond) + CLanes::SectionsOf(runBeside) <=
+        CLanes::kMaxLanes) {
+        CLanes lanes;
+        lanes.Add(runFirst, signal, nullptr, nullptr);
+        lanes.Add(runSecond, nullptr, signal, nullptr);
+        lanes.Add(runBeside, besideSignal, besideSignal, nullptr);
+        lanes.Run(count);
+        return;
+    }
     RunPlanned(
         count,
         [&](int i) {

@@ -38,7 +38,10 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
     class CRun;
-    void UpdateCoefficients(double pitchOffset);
+    class CLanes;
+    bool StartRefresh(double pitchOffset, double* w);
+    void LibraryTerms(double w, double* tangent, double* cosine) const;
+    void FinishRefresh(double tangent, double cosine);
 
     int sampleRate = 0;
     double halfRate = 0;
@@ -54,6 +57,5 @@ private:
     double coefficientPitch = 0;  // the pitch the coefficients were computed for, unless dirty
     Section sections[2];
     bool dirty = true;
-    int updateInterval = 4;
     int updateCountdown = 0;
 };

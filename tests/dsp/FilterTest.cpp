@@ -207,13 +207,18 @@ TEST(Filter, ModulationIsFollowedOnEveryFourthSampleAcrossCalls) {
     EXPECT_EQ(inPieces.GetCutoff(), lastCutoff);
 }
 
+// Also when the cutoff is held at 1 Hz at both rates: the same cutoff, other coefficients.
 TEST(Filter, SampleRateChangeRecomputesTheCoefficients) {
-    CFilter reference, changed;
-    reference.Init(22050, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
-    changed.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
-    Filtered(changed, std::vector<double>(32, 0.0));  // computes the 44.1 kHz coefficients
-    changed.SetSampleRate(22050);
-    EXPECT_EQ(Filtered(changed, Impulse(512)), Filtered(reference, Impulse(512)));
+    const std::vector<double> heldAtOneHertz(512, -20.0);
+    const double* const modulations[] = {nullptr, heldAtOneHertz.data()};
+    for (const double* pitchMod : modulations) {
+        CFilter reference, changed;
+        reference.Init(22050, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
+        changed.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(3000), 2.0);
+        Filtered(changed, std::vector<double>(32, 0.0), pitchMod);  // computes the 44.1 kHz coefficients
+        changed.SetSampleRate(22050);
+        EXPECT_EQ(Filtered(changed, Impulse(512), pitchMod), Filtered(reference, Impulse(512), pitchMod));
+    }
 }
 
 // A reset filter forgets its sections and its modulation countdown: it filters as a newly built one.
@@ -248,23 +253,31 @@ TEST(Filter, InSeriesMatchesOneAfterTheOther) {
     std::vector<double> noise(1500), sweep(1500);
     FillNoiseAndSweep(noise, sweep, 7, 2.0);
     const double* const modulations[] = {nullptr, sweep.data()};
-    for (const double* modulation : modulations) {
-        CFilter a1, b1, a2, b2;
-        a1.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
-        a2.Init(kRate, CFilter::LowPass, 1, FrequencyToPitch(4000), 3);
-        b1.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
-        b2.Init(kRate, CFilter::BandPass, 0, 4.0, 0);
-        std::vector<double> separate = noise, together = noise, between(noise.size()), expectedBetween;
-        for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 6) {
-            const int count = std::min(length, static_cast<int>(noise.size()) - start);
-            const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
-            a1.Render(count, separate.data() + start, nullptr);
-            expectedBetween.insert(expectedBetween.end(), separate.begin() + start, separate.begin() + start + count);
-            b1.Render(count, separate.data() + start, pitchMod);
-            CFilter::RenderInSeries(a2, nullptr, b2, pitchMod, count, together.data() + start, between.data() + start);
+    // Sections of the first and the second filter: two and one, one and two, one each, two each.
+    const int cascades[][2] = {{1, 0}, {0, 1}, {0, 0}, {1, 1}};
+    for (const auto& cascade : cascades) {
+        for (const double* modulation : modulations) {
+            CFilter a1, b1, a2, b2;
+            a1.Init(kRate, CFilter::LowPass, cascade[0], FrequencyToPitch(4000), 3);
+            a2.Init(kRate, CFilter::LowPass, cascade[0], FrequencyToPitch(4000), 3);
+            b1.Init(kRate, CFilter::BandPass, cascade[1], 4.0, 0);
+            b2.Init(kRate, CFilter::BandPass, cascade[1], 4.0, 0);
+            std::vector<double> separate = noise, together = noise, between(noise.size()), expectedBetween;
+            for (int start = 0, length = 1; start < static_cast<int>(noise.size()); start += length, length += 6) {
+                const int count = std::min(length, static_cast<int>(noise.size()) - start);
+                const double* pitchMod = modulation != nullptr ? modulation + start : nullptr;
+                a1.Render(count, separate.data() + start, nullptr);
+                expectedBetween.insert(expectedBetween.end(), separate.begin() + start,
+                                       separate.begin() + start + count);
+                b1.Render(count, separate.data() + start, pitchMod);
+                CFilter::RenderInSeries(a2, nullptr, b2, pitchMod, count, together.data() + start,
+                                        between.data() + start);
+            }
+            EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()))
+                << "cascades " << cascade[0] << " " << cascade[1];
+            EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()))
+                << "cascades " << cascade[0] << " " << cascade[1];
         }
-        EXPECT_TRUE(std::equal(separate.begin(), separate.end(), together.begin()));
-        EXPECT_TRUE(std::equal(expectedBetween.begin(), expectedBetween.end(), between.begin()));
     }
 }
 
