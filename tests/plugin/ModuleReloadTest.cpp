@@ -24,7 +24,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak)
 #endif
 
 namespace {
-constexpr int kWarmUpCycles = 5;
+// Under wine the process's committed memory settles only after some tens of loads (its heap and the
+// loader's own bookkeeping), and by how much depends on the module's layout; the loads measured come after.
+constexpr int kWarmUpCycles = 100;
 constexpr int kCycles = 100;
 constexpr double kAllowedGrowthPerCycle = 16 * 1024;
 
