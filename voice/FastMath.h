@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Both functions write the argument as x = (m + j/64)·ln2 + t with integers m and 0 <= j < 64 and
 // |t| <= ln2/128 (plus rounding), so that e^x = 2^m · 2^(j/64) · e^t: 2^(j/64) comes from a table
 // of hi + lo pairs, e^t - 1 from a short series, 2^m from the exponent bits. Only +, -, * on doubles
@@ -72,12 +76,18 @@ constexpr int kIndexOffset = 1100 * kTableSize;
 
 inline double RoundToInteger(double x) { return (x + kRoundShifter) - kRoundShifter; }
 
-// 2^n for -1022 <= n <= 1023, straight from the exponent field.
+// 2^n for -1022 <= n <= 1023, straight from the exponent field. With SSE2 the bits are built in a register:
+// through memory, 32-bit code would write the two halves and read them back as one, a store the processor
+// cannot forward to the load.
 inline double PowerOfTwo(int n) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_slli_epi64(_mm_cvtsi32_si128(n + 1023), 52)));
+#else
     const uint64_t bits = static_cast<uint64_t>(n + 1023) << 52;
     double result;
     std::memcpy(&result, &bits, sizeof result);
     return result;
+#endif
 }
 
 // y · 2^n for 0.5 < y < 2 and -1075 <= n <= 1024, rounded once even when the result is subnormal
