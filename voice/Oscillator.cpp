@@ -127,7 +127,8 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
     double ph[N];
     for (int k = 0; k < N; ++k) {
         const COscillator& oscillator = *oscillators[k];
-        steadyIncrement[k] = 440.0 * Exp2(oscillator.pitch - 5.0) / oscillator.sampleRate;
+        // Only an unmodulated render steps by the pitch alone; a modulated one need not pay for its exponential.
+        steadyIncrement[k] = pitchMod == nullptr ? 440.0 * Exp2(oscillator.pitch - 5.0) / oscillator.sampleRate : 0.0;
         ph[k] = oscillator.phase;
     }
     double increments[N][kMorphChunk];
