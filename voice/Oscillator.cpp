@@ -208,8 +208,8 @@ void COscillator::RenderBandLimitedSideBySide(COscillator* const* oscillators, c
             for (int k = 0; k < N; ++k) {
                 const double sum = ph[k] + increments[k][i];
                 sums[k][i] = sum;
-                // The wrap as a subtraction of 0 or 1 (exact either way), so no branch sits on the chain.
-                ph[k] = sum - (sum >= 1.0 ? 1.0 : 0.0);
+                // A wrap is rare enough that its branch is predicted; the chain then holds the addition alone.
+                ph[k] = sum >= 1.0 ? sum - 1.0 : sum;
             }
         }
         for (int k = 0; k < N; ++k) oscillators[k]->EdgesAndOutput(sums[k], increments[k], n, outs[k] + done);
