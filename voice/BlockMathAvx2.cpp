@@ -53,26 +53,59 @@ struct Avx2Lanes {
     struct Tables {
         const double* sine;
         const double* table;
+        const double* pairs;
         __m256d size;
         __m256d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
-        return {sine.data, table.data, _mm256_set1_pd(static_cast<double>(table.size)),
+        return {sine.data, table.data, table.PairsWith(sine), _mm256_set1_pd(static_cast<double>(table.size)),
                 _mm256_set1_pd(static_cast<double>(table.size - 1))};
+    }
+
+    // Positions size·p of the four lanes and their entries k, unless one is outside [0, size - 1).
+    __attribute__((always_inline)) static bool Positions(const Tables& tables, Pack p, __m256d* fraction,
+                                                         int32_t* at) {
+        const __m256d x = _mm256_mul_pd(tables.size, p.v);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(_mm256_setzero_pd(), x, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(x, tables.last, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inside) != 0xF) return false;
+        const __m128i k = _mm256_cvttpd_epi32(x);
+        *fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        return true;
+    }
+
+    __attribute__((always_inline)) static __m256d Pair(const double* low, const double* high) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high), 1);
+    }
+
+    // LookupBoth from the pairs: each lane's {sine, table} at k and at k + 1 from one stretch of memory.
+    __attribute__((always_inline)) static bool LookupPairs(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        __m256d fraction;
+        alignas(16) int32_t at[4];
+        if (!Positions(tables, p, &fraction, at)) return false;
+        const double* pairs = tables.pairs;
+        // Lanes 0 and 2 in one pack, 1 and 3 in the other: {sine, table} of entry k, then of entry k + 1.
+        const __m256d evenHere = Pair(pairs + 2 * at[0], pairs + 2 * at[2]);
+        const __m256d oddHere = Pair(pairs + 2 * at[1], pairs + 2 * at[3]);
+        const __m256d evenThere = Pair(pairs + 2 * at[0] + 2, pairs + 2 * at[2] + 2);
+        const __m256d oddThere = Pair(pairs + 2 * at[1] + 2, pairs + 2 * at[3] + 2);
+        const __m256d sineHere = _mm256_unpacklo_pd(evenHere, oddHere);
+        const __m256d waveHere = _mm256_unpackhi_pd(evenHere, oddHere);
+        const __m256d sineThere = _mm256_unpacklo_pd(evenThere, oddThere);
+        const __m256d waveThere = _mm256_unpackhi_pd(evenThere, oddThere);
+        s->v = _mm256_add_pd(sineHere, _mm256_mul_pd(_mm256_sub_pd(sineThere, sineHere), fraction));
+        v->v = _mm256_add_pd(waveHere, _mm256_mul_pd(_mm256_sub_pd(waveThere, waveHere), fraction));
+        return true;
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
     // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
     // and short of the last entry, whose next one is the first: the scalar code takes the others.
     __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
-        const __m256d x = _mm256_mul_pd(tables.size, p.v);
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(_mm256_setzero_pd(), x, _CMP_LE_OQ),
-                                             _mm256_cmp_pd(x, tables.last, _CMP_LT_OQ));
-        if (_mm256_movemask_pd(inside) != 0xF) return false;
-        const __m128i k = _mm256_cvttpd_epi32(x);
-        const __m256d fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
+        __m256d fraction;
         alignas(16) int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        if (!Positions(tables, p, &fraction, at)) return false;
         s->v = Interpolate(tables.sine, at, fraction);
         v->v = Interpolate(tables.table, at, fraction);
         return true;

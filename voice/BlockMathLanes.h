@@ -10,7 +10,9 @@
 // pack of a CRepeated; Min and Max as the instructions have them (the second operand when either is not a
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
 // Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
-// LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry; and PowersOfTwo(shifted, hi,
+// LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry;
+// LookupPairs(tables, p, s, v), the same read from the table's pairs with the sine (CWaveTable::PairsWith,
+// not null in tables.pairs); and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -165,8 +167,9 @@ void DecayCurve(double* level, double curve, double norm, int count) {
 }
 
 // The packed morph over tables of one size, whose fields are read once here: the stores to out could
-// otherwise be taken to change them. kModulated: whether morphMod scales the morph.
-template <class L, bool kModulated>
+// otherwise be taken to change them. kModulated: whether morphMod scales the morph; kPairs: whether the
+// table's pairs with the sine are read (one stretch of memory per lane) rather than the two tables.
+template <class L, bool kModulated, bool kPairs>
 void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                  double morph, double* out, int count) {
     using Pack = typename L::Pack;
@@ -177,7 +180,7 @@ void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable&
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
         Pack s, v;
-        if (L::LookupBoth(tables, p, &s, &v)) {
+        if (kPairs ? L::LookupPairs(tables, p, &s, &v) : L::LookupBoth(tables, p, &s, &v)) {
             const Pack m = kModulated ? L::Load(morphMod + i) * morphs : morphs;
             L::Store(out + i, v * m + s * (Constant<L>(c.one) - m));
         } else {
@@ -194,10 +197,16 @@ void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table
     if (sine.size != table.size) {
         for (int i = 0; i < count; ++i)
             out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
+    } else if (table.PairsWith(sine) != nullptr) {
+        if (morphMod != nullptr) {
+            MorphPaired<L, true, true>(phases, sine, table, morphMod, morph, out, count);
+        } else {
+            MorphPaired<L, false, true>(phases, sine, table, morphMod, morph, out, count);
+        }
     } else if (morphMod != nullptr) {
-        MorphPaired<L, true>(phases, sine, table, morphMod, morph, out, count);
+        MorphPaired<L, true, false>(phases, sine, table, morphMod, morph, out, count);
     } else {
-        MorphPaired<L, false>(phases, sine, table, morphMod, morph, out, count);
+        MorphPaired<L, false, false>(phases, sine, table, morphMod, morph, out, count);
     }
 }
 

@@ -47,25 +47,54 @@ struct Sse2Lanes {
     struct Tables {
         const double* sine;
         const double* table;
+        const double* pairs;
         __m128d size;
         __m128d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
-        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)),
+        return {sine.data, table.data, table.PairsWith(sine), _mm_set1_pd(static_cast<double>(table.size)),
                 _mm_set1_pd(static_cast<double>(table.size - 1))};
+    }
+
+    // Positions size·p of the two lanes and their entries k, unless one is outside [0, size - 1).
+    __attribute__((always_inline)) static bool Positions(const Tables& tables, Pack p, __m128d* fraction, int* k0,
+                                                         int* k1) {
+        const __m128d x = _mm_mul_pd(tables.size, p.v);
+        const __m128d inside = _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x), _mm_cmplt_pd(x, tables.last));
+        if (_mm_movemask_pd(inside) != 0x3) return false;
+        const __m128i k = _mm_cvttpd_epi32(x);
+        *fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
+        *k0 = _mm_cvtsi128_si32(k);
+        *k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        return true;
+    }
+
+    // LookupBoth from the pairs: each lane's {sine, table} at k and at k + 1 from one stretch of memory.
+    __attribute__((always_inline)) static bool LookupPairs(const Tables& tables, Pack p, Pack* s, Pack* v) {
+        __m128d fraction;
+        int k0, k1;
+        if (!Positions(tables, p, &fraction, &k0, &k1)) return false;
+        const double* pairs = tables.pairs;
+        const __m128d first = _mm_loadu_pd(pairs + 2 * k0);  // sine k, table k
+        const __m128d firstNext = _mm_loadu_pd(pairs + 2 * k0 + 2);
+        const __m128d second = _mm_loadu_pd(pairs + 2 * k1);
+        const __m128d secondNext = _mm_loadu_pd(pairs + 2 * k1 + 2);
+        const __m128d sineHere = _mm_unpacklo_pd(first, second);
+        const __m128d sineThere = _mm_unpacklo_pd(firstNext, secondNext);
+        const __m128d waveHere = _mm_unpackhi_pd(first, second);
+        const __m128d waveThere = _mm_unpackhi_pd(firstNext, secondNext);
+        s->v = _mm_add_pd(sineHere, _mm_mul_pd(_mm_sub_pd(sineThere, sineHere), fraction));
+        v->v = _mm_add_pd(waveHere, _mm_mul_pd(_mm_sub_pd(waveThere, waveHere), fraction));
+        return true;
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
     // pair. False unless every position size·p is in [0, size - 1), which holds just when p is in [0, 1)
     // and short of the last entry, whose next one is the first: the scalar code takes the others.
     __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
-        const __m128d x = _mm_mul_pd(tables.size, p.v);
-        const __m128d inside = _mm_and_pd(_mm_cmple_pd(_mm_setzero_pd(), x), _mm_cmplt_pd(x, tables.last));
-        if (_mm_movemask_pd(inside) != 0x3) return false;
-        const __m128i k = _mm_cvttpd_epi32(x);
-        const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
-        const int k0 = _mm_cvtsi128_si32(k);
-        const int k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
+        __m128d fraction;
+        int k0, k1;
+        if (!Positions(tables, p, &fraction, &k0, &k1)) return false;
         s->v = Interpolate(tables.sine, k0, k1, fraction);
         v->v = Interpolate(tables.table, k0, k1, fraction);
         return true;

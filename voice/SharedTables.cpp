@@ -29,6 +29,19 @@ CWaveTable::CWaveTable(int size) : data(new double[size > 0 ? size : 0]()), size
 
 CWaveTable::~CWaveTable() { delete[] data; }
 
+void CWaveTable::PairWithSine(const CWaveTable& sine) {
+    pairs.assign(2 * static_cast<size_t>(size), 0.0);
+    if (sine.size != size) {
+        pairedSine = nullptr;
+        return;
+    }
+    for (int k = 0; k < size; ++k) {
+        pairs[2 * static_cast<size_t>(k)] = sine.data[k];
+        pairs[2 * static_cast<size_t>(k) + 1] = data[k];
+    }
+    pairedSine = &sine;
+}
+
 CStepTable::~CStepTable() { delete table; }
 
 // A missing resource, or one shorter than its 12-byte header, leaves an empty step (no entries,
@@ -103,6 +116,7 @@ CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveT
         triangleTable.data[i] = x < 0.5 ? 1.0 - 4.0 * std::fabs(x - 0.25) : -(1.0 - 4.0 * std::fabs(x - 0.75));
         x += xStep;
     }
+    triangleTable.PairWithSine(sineTable);
     stepTable.LoadFromResource();
 }
 

@@ -11,8 +11,20 @@ public:
     CWaveTable(const CWaveTable&) = delete;
     CWaveTable& operator=(const CWaveTable&) = delete;
 
+    // Keeps a copy of this table and `sine` entry by entry, {sine[k], data[k]}, for a morph between the two:
+    // both tables' entries k and k + 1 then lie in one stretch of memory. Called once the entries are final.
+    void PairWithSine(const CWaveTable& sine);
+    // The pairs, when built from `sine` and of this table's size; null otherwise.
+    const double* PairsWith(const CWaveTable& sine) const {
+        return pairedSine == &sine && sine.size == size ? pairs.data() : nullptr;
+    }
+
     double* data;
     int size;
+
+private:
+    std::vector<double> pairs;
+    const CWaveTable* pairedSine = nullptr;
 };
 
 class CStepTable;

@@ -157,14 +157,17 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
         2000, 7);
     const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN, 0.0}, 2000, 8);
     const CSharedTables& tables = GetSharedTables();
-    for (int count : kCounts) {
-        for (const double* morphMod : {static_cast<const double*>(nullptr), morphs.data() + 1}) {
-            std::vector<double> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
-            Scalar().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, expected.data(),
-                           count);
-            Packed().morph(phases.data() + 2, tables.sineTable, tables.triangleTable, morphMod, 0.3f, actual.data(),
-                           count);
-            ExpectSameBits(expected, actual, "morph");
+    // The triangle is read from its pairs with the sine; the sine as the second table has no pairs.
+    ASSERT_NE(tables.triangleTable.PairsWith(tables.sineTable), nullptr);
+    ASSERT_EQ(tables.sineTable.PairsWith(tables.sineTable), nullptr);
+    for (const CWaveTable* second : {&tables.triangleTable, &tables.sineTable}) {
+        for (int count : kCounts) {
+            for (const double* morphMod : {static_cast<const double*>(nullptr), morphs.data() + 1}) {
+                std::vector<double> expected(static_cast<size_t>(count)), actual(static_cast<size_t>(count));
+                Scalar().morph(phases.data() + 2, tables.sineTable, *second, morphMod, 0.3f, expected.data(), count);
+                Packed().morph(phases.data() + 2, tables.sineTable, *second, morphMod, 0.3f, actual.data(), count);
+                ExpectSameBits(expected, actual, "morph");
+            }
         }
     }
 }
