@@ -175,6 +175,46 @@ TEST_F(BandLimitedSquare, ModulationGridRunsOnAcrossCalls) {
     }
 }
 
+// Modulators rendered for their carriers write only the frames the carriers read, yet the carriers come
+// out as under fully rendered modulators, however the calls cut the every-fourth-frame grid. The frames
+// left unwritten hold NaN, so a carrier reading one would show.
+TEST_F(BandLimitedSquare, ModulatorsRenderedForTheirCarriersDriveThemAsFullRendersDo) {
+    constexpr int kPairs = 3;
+    const double modulatorFrequency[kPairs] = {1047, 1109, 1175};
+    const double carrierFrequency[kPairs] = {1481, 1049, 1480};
+    const int count = 3000;
+    std::vector<double> expected[kPairs];
+    for (int k = 0; k < kPairs; ++k) {
+        expected[k].assign(count, 0.0);
+        Make(modulatorFrequency[k])->RenderBandLimited(nullptr, expected[k].data(), count);
+        auto carrier = Make(carrierFrequency[k]);
+        carrier->RenderBandLimited(expected[k].data(), expected[k].data(), count);
+    }
+
+    for (const int cut : {1, 3, 5, 64, 333}) {
+        SCOPED_TRACE(cut);
+        std::unique_ptr<COscillator> modulators[kPairs], carriers[kPairs];
+        COscillator* modulatorOf[kPairs];
+        COscillator* carrierOf[kPairs];
+        for (int k = 0; k < kPairs; ++k) {
+            modulators[k] = Make(modulatorFrequency[k]);
+            carriers[k] = Make(carrierFrequency[k]);
+            modulatorOf[k] = modulators[k].get();
+            carrierOf[k] = carriers[k].get();
+        }
+        std::vector<double> out[kPairs];
+        for (std::vector<double>& o : out) o.assign(count, std::nan(""));
+        for (int at = 0; at < count; at += cut) {
+            const int n = std::min(cut, count - at);
+            double* const outs[kPairs] = {out[0].data() + at, out[1].data() + at, out[2].data() + at};
+            const double* const modulation[kPairs] = {outs[0], outs[1], outs[2]};
+            COscillator::RenderModulatorsTogether(modulatorOf, carrierOf, outs, kPairs, n);
+            COscillator::RenderBandLimitedTogether(carrierOf, modulation, outs, kPairs, n);
+        }
+        for (int k = 0; k < kPairs; ++k) ASSERT_EQ(out[k], expected[k]) << "pair " << k;
+    }
+}
+
 // A reset oscillator renders as a newly built one: phase 0, no corrections pending, modulation read at once.
 TEST_F(BandLimitedSquare, ResetStartsLikeANewOscillator) {
     const std::vector<double> pitchMod(1000, 0.7);
