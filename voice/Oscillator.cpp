@@ -365,8 +365,8 @@ int COscillator::AddEdge(int at, double f, double h) {
     double* into = &ring[readIndex + at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
     if (taps.BuiltFrom(*stepSource)) {
-        // The rearranged step holds this edge's taps side by side.
-        // An edge less than a sample back, as all but a hand-added one are, reads from its position's first tap.
+        // The rearranged step holds this edge's taps side by side; an edge less than a sample back, as all but
+        // a hand-added one are, reads from its position's first tap on.
         const int position = entry < O ? entry : entry % O;
         const int first = entry < O ? 0 : entry / O;
         const int count = std::min(taps.TapsFrom(position, first), ringSize);
@@ -392,7 +392,7 @@ int COscillator::AddSpacedEdge(int at, double f, double h, int firstRead) {
     double* into = &ring[readIndex + at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
     if (taps.BuiltFrom(*stepSource)) {
-        // An edge less than a sample back, as all but a hand-added one are, reads from its position's first tap.
+        // Every fourth of AddEdge's taps, from the first frame read on.
         const int position = entry < O ? entry : entry % O;
         const int first = entry < O ? 0 : entry / O;
         const int count = std::min(taps.TapsFrom(position, first), ringSize);
