@@ -179,25 +179,38 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
 
 void COscillator::RenderBandLimited(const double* pitchMod, double* out, int count) {
     COscillator* self = this;
-    RenderBandLimitedSideBySide<1>(&self, &pitchMod, &out, count);
+    RenderBandLimitedSideBySide<1>(&self, &pitchMod, &out, count, nullptr);
 }
 
 void COscillator::RenderBandLimitedTogether(COscillator* const* oscillators, const double* const* pitchMods,
                                             double* const* outs, int n, int count) {
     ForCount(n, [&](auto together) {
-        RenderBandLimitedSideBySide<decltype(together)::value>(oscillators, pitchMods, outs, count);
+        RenderBandLimitedSideBySide<decltype(together)::value>(oscillators, pitchMods, outs, count, nullptr);
+    });
+}
+
+void COscillator::RenderModulatorsTogether(COscillator* const* oscillators, const COscillator* const* readers,
+                                           double* const* outs, int n, int count) {
+    const double* const unmodulated[kMaxTogether] = {nullptr, nullptr, nullptr};
+    ForCount(n, [&](auto together) {
+        RenderBandLimitedSideBySide<decltype(together)::value>(oscillators, unmodulated, outs, count, readers);
     });
 }
 
 // A stretch of frames at a time: each oscillator's steps, then the phases of all N running through them in
 // one loop (each one's additions in its own order, so the independent chains overlap), then each one's
 // edges, pulse and corrections. Each stretch reads its modulation before it writes its output, so an
-// output may be its own modulation.
+// output may be its own modulation. With readers, each oscillator writes only the frames its reader's
+// countdown will read, the countdown run on through the stretches as the reader's StepsOf runs it.
 template <int N>
 void COscillator::RenderBandLimitedSideBySide(COscillator* const* oscillators, const double* const* pitchMods,
-                                              double* const* outs, int count) {
+                                              double* const* outs, int count, const COscillator* const* readers) {
     double ph[N];
-    for (int k = 0; k < N; ++k) ph[k] = oscillators[k]->phase;
+    int firstRead[N];
+    for (int k = 0; k < N; ++k) {
+        ph[k] = oscillators[k]->phase;
+        firstRead[k] = readers != nullptr ? readers[k]->updateCountdown : -1;
+    }
     double increments[N][kEdgeChunk];
     double sums[N][kEdgeChunk];  // each frame's phase plus its step, before the wrap
     for (int done = 0; done < count; done += kEdgeChunk) {
@@ -212,7 +225,10 @@ void COscillator::RenderBandLimitedSideBySide(COscillator* const* oscillators, c
                 ph[k] = sum >= 1.0 ? sum - 1.0 : sum;
             }
         }
-        for (int k = 0; k < N; ++k) oscillators[k]->EdgesAndOutput(sums[k], increments[k], n, outs[k] + done);
+        for (int k = 0; k < N; ++k) {
+            oscillators[k]->EdgesAndOutput(sums[k], increments[k], n, outs[k] + done, firstRead[k]);
+            if (firstRead[k] >= 0) firstRead[k] = ((firstRead[k] - n) % kUpdateInterval + kUpdateInterval) % kUpdateInterval;
+        }
     }
     for (int k = 0; k < N; ++k) oscillators[k]->phase = ph[k];
 }
@@ -229,7 +245,7 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
     double gridPitches[kEdgeChunk];
     double gridIncrements[kEdgeChunk];
     int gridCount = 0;
-    for (int at = updateCountdown; at < n; at += updateInterval) gridPitches[gridCount++] = pitchMod[at];
+    for (int at = updateCountdown; at < n; at += kUpdateInterval) gridPitches[gridCount++] = pitchMod[at];
     ClampedIncrementBlock(gridPitches, pitch, sampleRate * 0.25, sampleRate, gridIncrements, gridCount);
     double inc = modulatedIncrement;
     int countdown = updateCountdown;
@@ -237,7 +253,7 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
     for (int i = 0; i < n; ++i) {
         if (countdown == 0) {
             inc = gridIncrements[next++];
-            countdown = updateInterval;
+            countdown = kUpdateInterval;
         }
         --countdown;
         increments[i] = inc;
@@ -249,8 +265,9 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
 // The square's edges in n frames (n <= 64) whose phases before the wrap are `sums`: a rising edge where the
 // phase wraps, and a falling one where, low since the last rise, it passes one half; each edge's
 // corrections go into the frames from its own on. Then out = the pulse plus the corrections, scaled to
-// -1..1, and the ring's read position moves past the stretch.
-void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out) {
+// -1..1, and the ring's read position moves past the stretch. Given a first read frame, only the frames
+// read get their corrections and output; a frame's corrections add up in the same order either way.
+void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out, int firstRead) {
     MakeRoom(n);
     double pulses[kEdgeChunk];
     double pulse = pulseState;
@@ -268,23 +285,31 @@ void COscillator::EdgesAndOutput(const double* sums, const double* increments, i
         double ph = sums[i];
         if (ph >= 1.0) {
             ph -= 1.0;
-            correctedEnd = std::max(correctedEnd, AddEdge(i, ph / increments[i], 1.0));
+            const double f = ph / increments[i];
+            correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, 1.0) : AddSpacedEdge(i, f, 1.0, firstRead));
             pulse = 0.0;
         }
         if (pulse == 0.0 && ph > 0.5) {
-            correctedEnd = std::max(correctedEnd, AddEdge(i, (ph - 0.5) / increments[i], -1.0));
+            const double f = (ph - 0.5) / increments[i];
+            correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, -1.0) : AddSpacedEdge(i, f, -1.0, firstRead));
             pulse = 1.0;
         }
         pulses[i++] = pulse;
     }
     pulseState = pulse;
+    const int from = firstRead < 0 ? 0 : firstRead;
+    const int spacing = firstRead < 0 ? 1 : kUpdateInterval;
     if (ring.empty()) {
-        for (int i = 0; i < n; ++i) out[i] = 2.0 * pulses[i] - 1.0;
+        for (int i = from; i < n; i += spacing) out[i] = 2.0 * pulses[i] - 1.0;
         return;
     }
     // Frames without a correction hold 0, and pulse + 0 is the pulse itself.
     const double* corrections = &ring[readIndex];
-    for (int i = 0; i < n; ++i) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+    if (firstRead < 0) {
+        for (int i = 0; i < n; ++i) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+    } else {
+        for (int i = firstRead; i < n; i += kUpdateInterval) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+    }
     pendingCount = correctedEnd > n ? correctedEnd - n : 0;
     readIndex += n;
 }
@@ -314,32 +339,76 @@ void COscillator::AddStepResidual(double f, double h) {
     pendingCount = std::max(pendingCount, AddEdge(0, f, h));
 }
 
+// The step entry at which an edge f samples back starts reading, and the fraction past it; false when it
+// reads nothing: no step, or an edge at or beyond the step's end.
+inline bool COscillator::PlaceEdge(double f, int* entry, double* mu) const {
+    if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return false;
+    const long long last = static_cast<long long>(stepSource->table->size) - 1;
+    const int O = stepSource->oversampling;
+    if (O < 1) return false;
+    const double x = O * f;
+    if (!(x >= 0.0 && x < static_cast<double>(last))) return false;
+    // The entry fits an int (the table's size does): 32-bit code then needs no 64-bit conversion or division.
+    *entry = static_cast<int>(x);
+    *mu = x - static_cast<double>(*entry);
+    return true;
+}
+
 // The corrections of an edge of height h that happened f samples before frame `at` (counted from the read
 // position), added to the ring from `at` on, at most ringSize of them; returns the frame after the last one
 // corrected (`at` for none).
 int COscillator::AddEdge(int at, double f, double h) {
-    if (stepSource == nullptr || stepSource->table == nullptr || ringSize == 0) return at;
-    const double* S = stepSource->table->data;
-    const long long last = static_cast<long long>(stepSource->table->size) - 1;
+    int entry;
+    double mu;
+    if (!PlaceEdge(f, &entry, &mu)) return at;
     const int O = stepSource->oversampling;
-    if (O < 1) return at;
-    const double x = O * f;
-    // An edge at or beyond the end of the step has nothing left to correct.
-    if (!(x >= 0.0 && x < static_cast<double>(last))) return at;
-    // The entry fits an int (the table's size does): 32-bit code then needs no 64-bit conversion or division.
-    const int entry = static_cast<int>(x);
-    const double mu = x - static_cast<double>(entry);
     double* into = &ring[readIndex + at];
     const CEdgeTaps& taps = stepSource->edgeTaps;
     if (taps.BuiltFrom(*stepSource)) {
-        // The rearranged step holds this edge's taps side by side.
-        const int position = entry % O;
-        const int first = entry / O;
+        // The rearranged step holds this edge's taps side by side; an edge less than a sample back, as all but
+        // a hand-added one are, reads from its position's first tap on.
+        const int position = entry < O ? entry : entry % O;
+        const int first = entry < O ? 0 : entry / O;
         const int count = std::min(taps.TapsFrom(position, first), ringSize);
         StepCorrectionBlock(into, taps.Levels(position) + first, taps.Rises(position) + first, mu, h, count, true);
         return at + count;
     }
+    const double* S = stepSource->table->data;
+    const long long last = static_cast<long long>(stepSource->table->size) - 1;
     int k = 0;
     for (long long p = entry; k < ringSize && p < last; ++k, p += O) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
+    return at + k;
+}
+
+// AddEdge's corrections of the frames read alone: firstRead, + kUpdateInterval, ... counted from the read
+// position. Returns what AddEdge returns, so the pending count is the same either way.
+int COscillator::AddSpacedEdge(int at, double f, double h, int firstRead) {
+    int entry;
+    double mu;
+    if (!PlaceEdge(f, &entry, &mu)) return at;
+    const int O = stepSource->oversampling;
+    // The edge's first correction read, `skipped` frames after its own.
+    const int skipped = (firstRead - at % kUpdateInterval + kUpdateInterval) % kUpdateInterval;
+    double* into = &ring[readIndex + at];
+    const CEdgeTaps& taps = stepSource->edgeTaps;
+    if (taps.BuiltFrom(*stepSource)) {
+        // Every fourth of AddEdge's taps, from the first frame read on.
+        const int position = entry < O ? entry : entry % O;
+        const int first = entry < O ? 0 : entry / O;
+        const int count = std::min(taps.TapsFrom(position, first), ringSize);
+        if (skipped < count) {
+            const int tap = first + skipped;
+            const double* levels = taps.Levels(position) + tap;
+            const double* rises = taps.Rises(position) + tap;
+            for (int k = 0; k < count - skipped; k += kUpdateInterval)
+                into[skipped + k] += StepCorrectionSample(levels[k], rises[k], mu, h);
+        }
+        return at + count;
+    }
+    const double* S = stepSource->table->data;
+    const long long last = static_cast<long long>(stepSource->table->size) - 1;
+    int k = 0;
+    for (long long p = entry; k < ringSize && p < last; ++k, p += O)
+        if (k >= skipped && (k - skipped) % kUpdateInterval == 0) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
     return at + k;
 }

@@ -49,6 +49,13 @@ public:
     // phases running side by side; n is at most kMaxTogether, pitchMods[k] may be null.
     static void RenderBandLimitedTogether(COscillator* const* oscillators, const double* const* pitchMods,
                                           double* const* outs, int n, int count);
+    // Unmodulated squares for carriers: oscillators[k]->RenderBandLimited(nullptr, outs[k], count) for k < n,
+    // except that outs[k] gets only the frames readers[k] reads as its modulation in its next
+    // RenderBandLimited of `count` frames (every fourth, counted across calls), with the same bits; its
+    // other frames are left as they were. Only those frames' corrections are kept, so each oscillator is
+    // rendered this way, for the same reader, from its construction or reset on (the reader's too).
+    static void RenderModulatorsTogether(COscillator* const* oscillators, const COscillator* const* readers,
+                                         double* const* outs, int n, int count);
     // Adds the correction of an edge of height h that happened f samples ago (0 <= f < 1).
     void AddStepResidual(double f, double h);
 
@@ -65,10 +72,13 @@ private:
                                       const CWaveTable& table, double morph, const double* weights);
     template <int N>
     static void RenderBandLimitedSideBySide(COscillator* const* oscillators, const double* const* pitchMods,
-                                            double* const* outs, int count);
+                                            double* const* outs, int count, const COscillator* const* readers);
     void StepsOf(const double* pitchMod, int n, double* increments);
-    void EdgesAndOutput(const double* sums, const double* increments, int n, double* out);
+    // firstRead < 0: every frame; otherwise only frames firstRead, + kUpdateInterval, ... and later ones so.
+    void EdgesAndOutput(const double* sums, const double* increments, int n, double* out, int firstRead);
+    bool PlaceEdge(double f, int* entry, double* mu) const;
     int AddEdge(int at, double f, double h);
+    int AddSpacedEdge(int at, double f, double h, int firstRead);
     void MakeRoom(int n);
 
     // Samples whose phase steps RenderMorph computes at once.
@@ -78,7 +88,8 @@ private:
 
     int sampleRate;
     int waveform = 0;
-    int updateInterval = 4;
+    // A modulated square reads its modulation every kUpdateInterval frames.
+    static constexpr int kUpdateInterval = 4;
     int updateCountdown = 0;          // frames until the band-limited render reads its modulation again
     double modulatedIncrement = 0;    // the phase step in force between those reads
     // Corrections for the coming frames: ring[readIndex + j] for the j-th frame from the next one on,

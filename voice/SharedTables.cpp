@@ -1,7 +1,6 @@
 // The module's shared sine and triangle tables and the stored band-limited step.
 #include "voice/SharedTables.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +78,8 @@ void CEdgeTaps::Build(const CStepTable& step) {
     if (step.table == nullptr || step.oversampling < 1 || step.oversampling >= step.table->size - 1) return;
     oversampling = step.oversampling;
     lastEntry = step.table->size - 1;
+    wholeRounds = lastEntry / oversampling;
+    lastRoundPositions = lastEntry % oversampling;
     tapsPerPosition = (lastEntry + oversampling - 1) / oversampling;
     taps.assign(static_cast<size_t>(oversampling) * 2 * tapsPerPosition, 0.0);
     const double* S = step.table->data;
@@ -91,20 +92,6 @@ void CEdgeTaps::Build(const CStepTable& step) {
         }
     }
     source = S;
-}
-
-bool CEdgeTaps::BuiltFrom(const CStepTable& step) const {
-    return source != nullptr && step.table != nullptr && step.table->data == source &&
-           step.table->size - 1 == lastEntry && step.oversampling == oversampling;
-}
-
-int CEdgeTaps::TapsFrom(int j, int first) const {
-    // In 64 bits, so no product overflows; the division in 32, which 32-bit code does in one instruction.
-    const long long entry = j + static_cast<long long>(first) * oversampling;
-    if (entry >= lastEntry) return 0;
-    const long long remaining = lastEntry - entry;
-    if (remaining > INT_MAX) return static_cast<int>((remaining + oversampling - 1) / oversampling);
-    return (static_cast<int>(remaining) - 1) / oversampling + 1;
 }
 
 CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveTableSize) {

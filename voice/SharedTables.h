@@ -36,9 +36,13 @@ class CEdgeTaps {
 public:
     void Build(const CStepTable& step);
     // Whether these taps were built from the table the step holds now.
-    bool BuiltFrom(const CStepTable& step) const;
-    // The taps of position j, from the tap `first` on (entry j + first·O); their count is TapsFrom.
-    int TapsFrom(int j, int first) const;
+    inline bool BuiltFrom(const CStepTable& step) const;
+    // The taps of position j (0 <= j < oversampling), from the tap `first` on (entry j + first·O); their
+    // count is TapsFrom. Every edge asks, so the count comes without a division.
+    int TapsFrom(int j, int first) const {
+        const int fromFirstTap = wholeRounds + (j < lastRoundPositions ? 1 : 0);
+        return first < fromFirstTap ? fromFirstTap - first : 0;
+    }
     const double* Levels(int j) const { return &taps[static_cast<size_t>(j) * 2 * tapsPerPosition]; }
     const double* Rises(int j) const { return Levels(j) + tapsPerPosition; }
 
@@ -47,6 +51,10 @@ private:
     int tapsPerPosition = 0;
     int lastEntry = 0;
     int oversampling = 0;
+    // lastEntry = wholeRounds · oversampling + lastRoundPositions: positions below lastRoundPositions have
+    // one tap more than the others.
+    int wholeRounds = 0;
+    int lastRoundPositions = 0;
     const double* source = nullptr;
 };
 
@@ -80,6 +88,11 @@ public:
     CWaveTable triangleTable;
     CStepTable stepTable;
 };
+
+bool CEdgeTaps::BuiltFrom(const CStepTable& step) const {
+    return source != nullptr && step.table != nullptr && step.table->data == source &&
+           step.table->size - 1 == lastEntry && step.oversampling == oversampling;
+}
 
 // The module's one set of tables, built on first use and freed when the module is unloaded; the module
 // context asks for it before the first kit exists, so no voice ever waits for it to be built.

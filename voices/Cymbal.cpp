@@ -63,12 +63,12 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
     double* mix = Scratch(3);      // the carriers' sum, the wash envelope, then the sum of both paths
     double* washControl = mix;
 
-    // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it.
+    // Each modulator's square drives its carrier's pitch an octave up or down; the carrier overwrites it, and
+    // reads it only on its update frames, so the modulator renders those alone.
     COscillator* const modulators[kPairCount] = {&oscillators[0], &oscillators[1], &oscillators[2]};
     COscillator* const carriers[kPairCount] = {&oscillators[3], &oscillators[4], &oscillators[5]};
-    const double* const unmodulated[kPairCount] = {nullptr, nullptr, nullptr};
     const double* const modulation[kPairCount] = {pair[0], pair[1], pair[2]};
-    COscillator::RenderBandLimitedTogether(modulators, unmodulated, pair, kPairCount, count);
+    COscillator::RenderModulatorsTogether(modulators, carriers, pair, kPairCount, count);
     COscillator::RenderBandLimitedTogether(carriers, modulation, pair, kPairCount, count);
 
     // The carriers' sum feeds both paths.

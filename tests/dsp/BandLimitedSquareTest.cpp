@@ -175,6 +175,48 @@ TEST_F(BandLimitedSquare, ModulationGridRunsOnAcrossCalls) {
     }
 }
 
+// Three cymbal-like pairs, each carrier driven by its modulator, in calls of `cut` frames; the modulators
+// render either fully or only the frames their carriers read, the others left NaN so that a carrier reading
+// one would show. Returns the carriers' outputs.
+std::vector<std::vector<double>> RenderPairs(const CSharedTables& tables, int count, int cut, bool forCarriers) {
+    constexpr int kPairs = 3;
+    const double modulatorFrequency[kPairs] = {1047, 1109, 1175};
+    const double carrierFrequency[kPairs] = {1481, 1049, 1480};
+    std::vector<std::unique_ptr<COscillator>> owned;
+    COscillator* modulators[kPairs];
+    COscillator* carriers[kPairs];
+    for (int k = 0; k < kPairs; ++k) {
+        owned.push_back(std::make_unique<COscillator>(kRate, tables, modulatorFrequency[k], COscillator::BandLimited{}));
+        modulators[k] = owned.back().get();
+        owned.push_back(std::make_unique<COscillator>(kRate, tables, carrierFrequency[k], COscillator::BandLimited{}));
+        carriers[k] = owned.back().get();
+    }
+    for (auto& oscillator : owned) oscillator->SetWaveform(COscillator::kSquare);
+    std::vector<std::vector<double>> out(kPairs, std::vector<double>(count, std::nan("")));
+    for (int at = 0; at < count; at += cut) {
+        const int n = std::min(cut, count - at);
+        double* const outs[kPairs] = {out[0].data() + at, out[1].data() + at, out[2].data() + at};
+        const double* const modulation[kPairs] = {outs[0], outs[1], outs[2]};
+        if (forCarriers) {
+            COscillator::RenderModulatorsTogether(modulators, carriers, outs, kPairs, n);
+        } else {
+            for (int k = 0; k < kPairs; ++k) modulators[k]->RenderBandLimited(nullptr, outs[k], n);
+        }
+        COscillator::RenderBandLimitedTogether(carriers, modulation, outs, kPairs, n);
+    }
+    return out;
+}
+
+// Modulators rendered for their carriers drive them to the same bits as full renders do, however the
+// calls cut the carriers' every-fourth-frame grid.
+TEST_F(BandLimitedSquare, ModulatorsRenderedForTheirCarriersDriveThemAsFullRendersDo) {
+    const std::vector<std::vector<double>> expected = RenderPairs(tables, 3000, 3000, false);
+    for (const int cut : {1, 3, 5, 64, 333}) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(RenderPairs(tables, 3000, cut, true), expected);
+    }
+}
+
 // A reset oscillator renders as a newly built one: phase 0, no corrections pending, modulation read at once.
 TEST_F(BandLimitedSquare, ResetStartsLikeANewOscillator) {
     const std::vector<double> pitchMod(1000, 0.7);
@@ -229,6 +271,8 @@ TEST_P(MalformedStepTable, NeverOverrunsTheRing) {
     for (double v : pitchMod) ASSERT_TRUE(std::isfinite(v));
     EXPECT_LE(carrier.GetPendingCount(), carrier.GetRingSize());
     EXPECT_LE(carrier.GetRingSize(), c.entries + 1);
+    // Steps too short for the rearranged taps still correct the frames read as fully rendered ones.
+    EXPECT_EQ(RenderPairs(tables, 1000, 5, true), RenderPairs(tables, 1000, 5, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(
