@@ -8,9 +8,6 @@
 
 namespace {
 
-// Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
-constexpr double kPhaseRoundingBound = 1e-12;
-
 // Phase increment per sample of a segment lasting `seconds`; a segment of no length lasts one sample.
 double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 : 1.0 / seconds / sampleRate; }
 
@@ -32,46 +29,46 @@ void CEnvelope::Init(int rate, double attack, double decay, double attackShape, 
     decayTime = decay;
     attackCurve = attackShape;
     decayCurve = decayShape;
-    attackStep = SegmentStep(attackTime, sampleRate);
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Attack, attackTime);
+    SetStep(Decay, decayTime);
     attackNorm = CurveNorm(attackCurve);
     decayNorm = CurveNorm(decayCurve);
     holdTime = 0;
-    holdStep = 1;
+    stepOf[Hold] = 1;
     delayTime = 0;
-    delayStep = 1;
+    stepOf[Delay] = 1;
     repeatCount = 0;
     Reset();
 }
 
 void CEnvelope::SetAttackTime(double seconds) {
     attackTime = seconds;
-    attackStep = SegmentStep(attackTime, sampleRate);
+    SetStep(Attack, attackTime);
 }
 
 void CEnvelope::SetDecayTime(double seconds) {
     decayTime = seconds;
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Decay, decayTime);
 }
 
 void CEnvelope::SetHoldTime(double seconds) {
     holdTime = seconds;
-    holdStep = SegmentStep(holdTime, sampleRate);
+    SetStep(Hold, holdTime);
 }
 
 void CEnvelope::SetDelayTime(double seconds) {
     delayTime = seconds;
-    delayStep = SegmentStep(delayTime, sampleRate);
+    SetStep(Delay, delayTime);
 }
 
 void CEnvelope::SetRepeatCount(int count) { repeatCount = count; }
 
 void CEnvelope::SetSampleRate(int rate) {
     sampleRate = rate;
-    delayStep = SegmentStep(delayTime, sampleRate);
-    attackStep = SegmentStep(attackTime, sampleRate);
-    holdStep = SegmentStep(holdTime, sampleRate);
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Delay, delayTime);
+    SetStep(Attack, attackTime);
+    SetStep(Hold, holdTime);
+    SetStep(Decay, decayTime);
 }
 
 void CEnvelope::Trigger() {
@@ -101,17 +98,9 @@ double CEnvelope::Step(double& p, int& current, int& repeats) const {
     return reached;
 }
 
-double CEnvelope::StepOf(int segment) const {
-    switch (segment) {
-        case Delay:
-            return delayStep;
-        case Attack:
-            return attackStep;
-        case Hold:
-            return holdStep;
-        default:
-            return decayStep;
-    }
+void CEnvelope::SetStep(int segment, double seconds) {
+    stepOf[segment] = SegmentStep(seconds, sampleRate);
+    if (segment == Decay) stepOf[Idle] = stepOf[Decay];
 }
 
 int CEnvelope::StateAfter(int segment, int& repeats) const {
@@ -207,13 +196,6 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     return steps;
 }
 
-// Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
-// margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
-bool CEnvelope::StaysInSegment(int count) const {
-    return state != Idle && phase >= 0.0 &&
-           phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
-}
-
 // The segment loop of Render for N envelopes that stay in their segments: only the additions are left.
 template <int N>
 void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count) {
@@ -261,18 +243,17 @@ void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs,
     runGroup();
 }
 
-int CEnvelope::SamplesUntilIdle(int limit) const {
+// SamplesUntilIdle past its inline answer for a segment far from its end (StaysInSegment).
+int CEnvelope::CountSamplesUntilIdle(int limit) const {
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
     int samples = 0;
-    // The envelope surely runs past the limit when its segment is far from its end, or when a whole decay
-    // still lies ahead that is longer than the limit: each of the limit additions of a phase in [0, 1)
-    // rounds by at most 2^-53, well inside the margin, so it need not count them.
-    if (current != Idle && p >= 0.0 && p + limit * (StepOf(current) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound)
-        return limit + 1;
+    // The envelope surely runs past the limit when a whole decay still lies ahead that is longer than the
+    // limit: each of the limit additions of a phase in [0, 1) rounds by at most 2^-53, well inside the
+    // margin, so it need not count them.
     const bool wholeDecayAhead = current != Idle && (current != Decay || repeats > 0);
-    if (wholeDecayAhead && limit * (decayStep + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
+    if (wholeDecayAhead && limit * (stepOf[Decay] + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);

@@ -24,7 +24,7 @@ public:
     static void RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count);
     // The samples Render emits before the envelope is Idle, counted with Render's own phase arithmetic:
     // 0 if it is Idle now, limit + 1 if it still runs after `limit` samples. Nothing changes.
-    int SamplesUntilIdle(int limit) const;
+    int SamplesUntilIdle(int limit) const { return StaysInSegment(limit) ? limit + 1 : CountSamplesUntilIdle(limit); }
     // Back to the running state of a freshly initialised envelope (Idle, phase 0); the settings stay.
     void Reset();
 
@@ -34,9 +34,19 @@ public:
 
 private:
     double Step(double& p, int& current, int& repeats) const;
-    double StepOf(int segment) const;
+    double StepOf(int segment) const { return stepOf[segment]; }
+    void SetStep(int segment, double seconds);
     int StateAfter(int segment, int& repeats) const;
-    bool StaysInSegment(int count) const;
+    // Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
+    static constexpr double kPhaseRoundingBound = 1e-12;
+    // Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
+    // margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
+    // Inline: it answers most calls of SamplesUntilIdle, once per voice and span.
+    bool StaysInSegment(int count) const {
+        return state != Idle && phase >= 0.0 &&
+               phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
+    }
+    int CountSamplesUntilIdle(int limit) const;
     template <int N>
     static void AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count);
     static int AdvanceSegment(double& p, double step, double* out, int i, int count);
@@ -45,7 +55,8 @@ private:
 
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;
-    double attackStep = 1, decayStep = 1, holdStep = 1, delayStep = 1;
+    // Each state's phase step, indexed by State, so a segment's step is one load (Idle takes the decay's).
+    double stepOf[5] = {1, 1, 1, 1, 1};
     double attackNorm = 1, decayNorm = 1;
     double phase = 0;
     int state = Idle;
