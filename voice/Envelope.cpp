@@ -2,6 +2,8 @@
 #include "voice/Envelope.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
@@ -123,12 +125,10 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
 // Advances the phase by `step` per sample as Step does, and writes each sample's phase into out from index
 // i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
-    double reached = p;  // in a register: out could otherwise alias it
     // The samples that surely stay below 1 (see StaysInSegment) take the addition alone.
-    for (const int end = i + StepsBelowEnd(reached, step, count - i); i < end; ++i) {
-        reached += step;
-        out[i] = reached;
-    }
+    const int below = StepsBelowEnd(p, step, count - i);
+    double reached = AddSteps(p, step, out + i, below);  // in a register: out could otherwise alias p
+    i += below;
     while (i < count) {
         reached += step;
         if (reached > 1.0) reached = 1.0;
@@ -137,6 +137,50 @@ int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int co
     }
     p = reached;
     return i;
+}
+
+// A phase x of the binade [2^e, 2^(e+1)) is a multiple of its unit u = 2^(e-52), and x + step rounds to the
+// multiple of u nearest the exact sum: x + d, with the same d for every x of the binade unless step / u lies
+// exactly halfway between two integers (then the rounding to even depends on x). So while the sums stay in
+// the binade, the phases added one by one are x + k · d, each exact and independent of the one before.
+// Phases of 0, tiny or not finite, ties, and runs too short to pay for the set-up are added one by one.
+double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
+    constexpr int kShortestRun = 8;
+    constexpr double kSmallestPhase = 0x1p-900;  // its half unit, 2^-953, is still a normal number
+    constexpr double kLargestPhase = 0x1p900;
+    double reached = phase;
+    int i = 0;
+    while (i < count) {
+        int run = 0;
+        double rounded = 0.0;  // d
+        if (reached >= kSmallestPhase && reached < kLargestPhase && step >= 0.0) {
+            uint64_t bits;
+            std::memcpy(&bits, &reached, sizeof bits);
+            bits &= 0x7FF0000000000000u;
+            double binadeStart;
+            std::memcpy(&binadeStart, &bits, sizeof bits);
+            const double binadeEnd = 2.0 * binadeStart;
+            const double halfUnit = binadeStart * 0x1p-53;
+            rounded = (reached + step) - reached;
+            const double remainder = step - rounded;
+            const bool tie = remainder == halfUnit || remainder == -halfUnit;
+            if (!tie && reached + rounded < binadeEnd) {
+                const int left = count - i;
+                const double fit = rounded > 0.0 ? (binadeEnd - reached) / rounded : left;
+                run = fit < left ? static_cast<int>(fit) : left;
+                while (run > 0 && !(reached + run * rounded < binadeEnd)) --run;
+            }
+        }
+        if (run < kShortestRun) {
+            for (const int end = i + (count - i < kShortestRun ? count - i : kShortestRun); i < end; ++i)
+                out[i] = reached += step;
+            continue;
+        }
+        for (int k = 0; k < run; ++k) out[i + k] = reached + (k + 1) * rounded;
+        reached = out[i + run - 1];
+        i += run;
+    }
+    return reached;
 }
 
 // The levels of `count` samples of one segment, from the phases they reached (held in levels).
@@ -196,51 +240,17 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     return steps;
 }
 
-// The segment loop of Render for N envelopes that stay in their segments: only the additions are left.
-template <int N>
-void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count) {
-    double p[N];
-    double step[N];
-    double* out[N];
-    for (int k = 0; k < N; ++k) {
-        out[k] = outs[k];
-        p[k] = envelopes[k]->phase;
-        step[k] = envelopes[k]->StepOf(envelopes[k]->state);
-    }
-    for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < N; ++k) {
-            p[k] += step[k];
-            out[k][i] = p[k];
-        }
-    }
-    for (int k = 0; k < N; ++k) {
-        envelopes[k]->phase = p[k];
-        envelopes[k]->LevelsOf(envelopes[k]->state, outs[k], count);
-    }
-}
-
+// Render's segment loop is left with the additions alone for an envelope that stays in its segment.
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    constexpr int kGroup = 4;
-    CEnvelope* steady[kGroup];
-    double* steadyOuts[kGroup];
-    int grouped = 0;
-    const auto runGroup = [&] {
-        if (grouped == 4) AdvanceSideBySide<4>(steady, steadyOuts, count);
-        if (grouped == 3) AdvanceSideBySide<3>(steady, steadyOuts, count);
-        if (grouped == 2) AdvanceSideBySide<2>(steady, steadyOuts, count);
-        if (grouped == 1) AdvanceSideBySide<1>(steady, steadyOuts, count);
-        grouped = 0;
-    };
     for (int k = 0; k < n; ++k) {
-        if (!envelopes[k]->StaysInSegment(count)) {
-            envelopes[k]->Render(count, outs[k]);
+        CEnvelope& envelope = *envelopes[k];
+        if (!envelope.StaysInSegment(count)) {
+            envelope.Render(count, outs[k]);
             continue;
         }
-        steady[grouped] = envelopes[k];
-        steadyOuts[grouped] = outs[k];
-        if (++grouped == kGroup) runGroup();
+        envelope.phase = AddSteps(envelope.phase, envelope.StepOf(envelope.state), outs[k], count);
+        envelope.LevelsOf(envelope.state, outs[k], count);
     }
-    runGroup();
 }
 
 // SamplesUntilIdle past its inline answer for a segment far from its end (StaysInSegment).

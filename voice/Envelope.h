@@ -19,8 +19,8 @@ public:
 
     void Trigger();
     void Render(int count, double* out);
-    // envelopes[k]->Render(count, outs[k]) for k < n, with the same results; the phases of those that surely
-    // stay in their segment through the span run side by side in one loop.
+    // envelopes[k]->Render(count, outs[k]) for k < n, with the same results; those that surely stay in their
+    // segment through the span skip Render's segment bookkeeping.
     static void RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count);
     // The samples Render emits before the envelope is Idle, counted with Render's own phase arithmetic:
     // 0 if it is Idle now, limit + 1 if it still runs after `limit` samples. Nothing changes.
@@ -47,8 +47,8 @@ private:
                phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
     }
     int CountSamplesUntilIdle(int limit) const;
-    template <int N>
-    static void AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count);
+    // Writes the phases of `count` additions of step to phase, and returns the last.
+    static double AddSteps(double phase, double step, double* out, int count);
     static int AdvanceSegment(double& p, double step, double* out, int i, int count);
     static int StepsBelowEnd(double phase, double step, int limit);
     void LevelsOf(int segment, double* levels, int count) const;
