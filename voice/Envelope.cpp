@@ -165,10 +165,15 @@ double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
             const double remainder = step - rounded;
             const bool tie = remainder == halfUnit || remainder == -halfUnit;
             if (!tie && reached + rounded < binadeEnd) {
+                // Most often the rest of the span fits; only otherwise is the binade's end worked out.
                 const int left = count - i;
-                const double fit = rounded > 0.0 ? (binadeEnd - reached) / rounded : left;
-                run = fit < left ? static_cast<int>(fit) : left;
-                while (run > 0 && !(reached + run * rounded < binadeEnd)) --run;
+                if (reached + left * rounded < binadeEnd) {
+                    run = left;
+                } else {
+                    const double fit = (binadeEnd - reached) / rounded;
+                    run = fit < left ? static_cast<int>(fit) : left;
+                    while (run > 0 && !(reached + run * rounded < binadeEnd)) --run;
+                }
             }
         }
         if (run < kShortestRun) {
@@ -234,6 +239,7 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     const double perStep = step + kPhaseRoundingBound;
     const double room = 1.0 - kPhaseRoundingBound - phase;
     if (!(phase >= 0.0) || !(room > 0.0) || !(perStep > 0.0) || limit <= 0) return 0;
+    if (phase + limit * perStep < 1.0 - kPhaseRoundingBound) return limit;
     const double estimate = room / perStep;
     int steps = estimate < limit ? static_cast<int>(estimate) : limit;
     while (steps > 0 && !(phase + steps * perStep < 1.0 - kPhaseRoundingBound)) --steps;
