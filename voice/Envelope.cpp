@@ -36,9 +36,9 @@ void CEnvelope::Init(int rate, double attack, double decay, double attackShape, 
     attackNorm = CurveNorm(attackCurve);
     decayNorm = CurveNorm(decayCurve);
     holdTime = 0;
-    stepOf[Hold] = 1;
+    segmentSteps[Hold] = 1;
     delayTime = 0;
-    stepOf[Delay] = 1;
+    segmentSteps[Delay] = 1;
     repeatCount = 0;
     Reset();
 }
@@ -101,8 +101,8 @@ double CEnvelope::Step(double& p, int& current, int& repeats) const {
 }
 
 void CEnvelope::SetStep(int segment, double seconds) {
-    stepOf[segment] = SegmentStep(seconds, sampleRate);
-    if (segment == Decay) stepOf[Idle] = stepOf[Decay];
+    segmentSteps[segment] = SegmentStep(seconds, sampleRate);
+    if (segment == Decay) segmentSteps[Idle] = segmentSteps[Decay];
 }
 
 int CEnvelope::StateAfter(int segment, int& repeats) const {
@@ -269,7 +269,7 @@ int CEnvelope::CountSamplesUntilIdle(int limit) const {
     // limit: each of the limit additions of a phase in [0, 1) rounds by at most 2^-53, well inside the
     // margin, so it need not count them.
     const bool wholeDecayAhead = current != Idle && (current != Decay || repeats > 0);
-    if (wholeDecayAhead && limit * (stepOf[Decay] + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
+    if (wholeDecayAhead && limit * (segmentSteps[Decay] + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);

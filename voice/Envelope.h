@@ -34,7 +34,7 @@ public:
 
 private:
     double Step(double& p, int& current, int& repeats) const;
-    double StepOf(int segment) const { return stepOf[segment]; }
+    double StepOf(int segment) const { return segmentSteps[segment]; }
     void SetStep(int segment, double seconds);
     int StateAfter(int segment, int& repeats) const;
     // Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
@@ -56,7 +56,7 @@ private:
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;
     // Each state's phase step, indexed by State, so a segment's step is one load (Idle takes the decay's).
-    double stepOf[5] = {1, 1, 1, 1, 1};
+    double segmentSteps[5] = {1, 1, 1, 1, 1};
     double attackNorm = 1, decayNorm = 1;
     double phase = 0;
     int state = Idle;
