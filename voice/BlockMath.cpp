@@ -80,7 +80,9 @@ const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar
 
 }  // namespace
 
-const CBlockMath& BlockMathFor(VectorPath path) {
+namespace {
+// Local, so that each wrapper below takes the path with a few instructions of its own rather than a call.
+const CBlockMath& TableFor(VectorPath path) {
 #if defined(__SSE2__)
     if (path == VectorPath::Avx2) return kBlockMathAvx2;
     if (path == VectorPath::Sse2) return kBlockMathSse2;
@@ -90,33 +92,38 @@ const CBlockMath& BlockMathFor(VectorPath path) {
     return kBlockMathScalar;
 }
 
+const CBlockMath& ChosenBlockMath() { return TableFor(ChosenVectorPath()); }
+}  // namespace
+
+const CBlockMath& BlockMathFor(VectorPath path) { return TableFor(path); }
+
 void ExponentialGainBlock(double* signal, const double* control, int count) {
-    BlockMathFor(ChosenVectorPath()).exponentialGain(signal, control, count);
+    ChosenBlockMath().exponentialGain(signal, control, count);
 }
 
 void PitchIncrementBlock(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
-    BlockMathFor(ChosenVectorPath()).pitchIncrement(pitchMod, pitch, sampleRate, increment, count);
+    ChosenBlockMath().pitchIncrement(pitchMod, pitch, sampleRate, increment, count);
 }
 
 void ClampedIncrementBlock(const double* pitchMod, double pitch, double maxFrequency, int sampleRate,
                            double* increment, int count) {
-    BlockMathFor(ChosenVectorPath()).clampedIncrement(pitchMod, pitch, maxFrequency, sampleRate, increment, count);
+    ChosenBlockMath().clampedIncrement(pitchMod, pitch, maxFrequency, sampleRate, increment, count);
 }
 
 void AttackCurveBlock(double* level, double curve, double norm, int count) {
-    BlockMathFor(ChosenVectorPath()).attackCurve(level, curve, norm, count);
+    ChosenBlockMath().attackCurve(level, curve, norm, count);
 }
 
 void DecayCurveBlock(double* level, double curve, double norm, int count) {
-    BlockMathFor(ChosenVectorPath()).decayCurve(level, curve, norm, count);
+    ChosenBlockMath().decayCurve(level, curve, norm, count);
 }
 
 void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                 double morph, double* out, int count) {
-    BlockMathFor(ChosenVectorPath()).morph(phases, sine, table, morphMod, morph, out, count);
+    ChosenBlockMath().morph(phases, sine, table, morphMod, morph, out, count);
 }
 
 void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                          bool accumulate) {
-    BlockMathFor(ChosenVectorPath()).stepCorrection(ring, levels, rises, mu, h, count, accumulate);
+    ChosenBlockMath().stepCorrection(ring, levels, rises, mu, h, count, accumulate);
 }

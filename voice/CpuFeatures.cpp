@@ -1,8 +1,6 @@
 // Processor feature detection through the identification instruction, and the process-wide flag.
 #include "voice/CpuFeatures.h"
 
-#include <atomic>
-
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #define VORBIX_HAS_CPUID 1
@@ -34,9 +32,6 @@ uint32_t EnabledStateLow() {
     return low;
 }
 #endif
-
-// Written by the module context on the host's thread, read by the audio thread.
-std::atomic<int32_t> cpuFlags{DetectCpuFlags()};
 }  // namespace
 
 int32_t CpuFlagsFromIdentification(const CpuIdentification& answers) {
@@ -85,6 +80,4 @@ int32_t DetectCpuFlags() {
 #endif
 }
 
-int32_t GetCpuFlags() { return cpuFlags.load(std::memory_order_relaxed); }
-
-void SetCpuFlags(int32_t flags) { cpuFlags.store(flags, std::memory_order_relaxed); }
+std::atomic<int32_t> cpufeatures::flagsInForce{DetectCpuFlags()};

@@ -1,6 +1,7 @@
 // Processor feature bits and the process-wide flag from which the building blocks choose their evaluation path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 enum CpuFeature : int32_t {
@@ -28,6 +29,14 @@ int32_t CpuFlagsFromIdentification(const CpuIdentification& answers);
 // Asks the processor identification instruction; 0 on processors without it.
 int32_t DetectCpuFlags();
 
+namespace cpufeatures {
+// Written by the module context on the host's thread, read by the audio thread on every block function's
+// call; defined in CpuFeatures.cpp, detected at start-up.
+extern std::atomic<int32_t> flagsInForce;
+}  // namespace cpufeatures
+
 // The flags the voices consult. Detected at start-up; the module context sets them again from its own detection.
-int32_t GetCpuFlags();
-void SetCpuFlags(int32_t flags);
+// Inline, so the building blocks' many calls per block read them with one load and no call; a change takes
+// effect on the next call of any block function.
+inline int32_t GetCpuFlags() { return cpufeatures::flagsInForce.load(std::memory_order_relaxed); }
+inline void SetCpuFlags(int32_t flags) { cpufeatures::flagsInForce.store(flags, std::memory_order_relaxed); }

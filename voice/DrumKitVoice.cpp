@@ -164,6 +164,5 @@ void CDrumKitVoice::MixAtGlidedGains(const double* samples, int start, int count
         outLeft[start + i] += gainLeft * samples[i];
         outRight[start + i] += gainRight * samples[i];
     }
-    ScaleBlock(outLeft + start + i, samples + i, gainLeft, count - i, false);
-    ScaleBlock(outRight + start + i, samples + i, gainRight, count - i, false);
+    MixIntoStereo(outLeft + start + i, outRight + start + i, samples + i, gainLeft, gainRight, count - i);
 }

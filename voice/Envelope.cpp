@@ -2,14 +2,13 @@
 #include "voice/Envelope.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 
 namespace {
-
-// Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
-constexpr double kPhaseRoundingBound = 1e-12;
 
 // Phase increment per sample of a segment lasting `seconds`; a segment of no length lasts one sample.
 double SegmentStep(double seconds, int sampleRate) { return seconds <= 0 ? 1.0 : 1.0 / seconds / sampleRate; }
@@ -32,46 +31,46 @@ void CEnvelope::Init(int rate, double attack, double decay, double attackShape, 
     decayTime = decay;
     attackCurve = attackShape;
     decayCurve = decayShape;
-    attackStep = SegmentStep(attackTime, sampleRate);
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Attack, attackTime);
+    SetStep(Decay, decayTime);
     attackNorm = CurveNorm(attackCurve);
     decayNorm = CurveNorm(decayCurve);
     holdTime = 0;
-    holdStep = 1;
+    segmentSteps[Hold] = 1;
     delayTime = 0;
-    delayStep = 1;
+    segmentSteps[Delay] = 1;
     repeatCount = 0;
     Reset();
 }
 
 void CEnvelope::SetAttackTime(double seconds) {
     attackTime = seconds;
-    attackStep = SegmentStep(attackTime, sampleRate);
+    SetStep(Attack, attackTime);
 }
 
 void CEnvelope::SetDecayTime(double seconds) {
     decayTime = seconds;
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Decay, decayTime);
 }
 
 void CEnvelope::SetHoldTime(double seconds) {
     holdTime = seconds;
-    holdStep = SegmentStep(holdTime, sampleRate);
+    SetStep(Hold, holdTime);
 }
 
 void CEnvelope::SetDelayTime(double seconds) {
     delayTime = seconds;
-    delayStep = SegmentStep(delayTime, sampleRate);
+    SetStep(Delay, delayTime);
 }
 
 void CEnvelope::SetRepeatCount(int count) { repeatCount = count; }
 
 void CEnvelope::SetSampleRate(int rate) {
     sampleRate = rate;
-    delayStep = SegmentStep(delayTime, sampleRate);
-    attackStep = SegmentStep(attackTime, sampleRate);
-    holdStep = SegmentStep(holdTime, sampleRate);
-    decayStep = SegmentStep(decayTime, sampleRate);
+    SetStep(Delay, delayTime);
+    SetStep(Attack, attackTime);
+    SetStep(Hold, holdTime);
+    SetStep(Decay, decayTime);
 }
 
 void CEnvelope::Trigger() {
@@ -101,17 +100,9 @@ double CEnvelope::Step(double& p, int& current, int& repeats) const {
     return reached;
 }
 
-double CEnvelope::StepOf(int segment) const {
-    switch (segment) {
-        case Delay:
-            return delayStep;
-        case Attack:
-            return attackStep;
-        case Hold:
-            return holdStep;
-        default:
-            return decayStep;
-    }
+void CEnvelope::SetStep(int segment, double seconds) {
+    segmentSteps[segment] = SegmentStep(seconds, sampleRate);
+    if (segment == Decay) segmentSteps[Idle] = segmentSteps[Decay];
 }
 
 int CEnvelope::StateAfter(int segment, int& repeats) const {
@@ -134,12 +125,10 @@ int CEnvelope::StateAfter(int segment, int& repeats) const {
 // Advances the phase by `step` per sample as Step does, and writes each sample's phase into out from index
 // i on, until the phase reaches 1 (that sample included) or the block ends; returns the index after.
 int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int count) {
-    double reached = p;  // in a register: out could otherwise alias it
     // The samples that surely stay below 1 (see StaysInSegment) take the addition alone.
-    for (const int end = i + StepsBelowEnd(reached, step, count - i); i < end; ++i) {
-        reached += step;
-        out[i] = reached;
-    }
+    const int below = StepsBelowEnd(p, step, count - i);
+    double reached = AddSteps(p, step, out + i, below);  // in a register: out could otherwise alias p
+    i += below;
     while (i < count) {
         reached += step;
         if (reached > 1.0) reached = 1.0;
@@ -148,6 +137,55 @@ int CEnvelope::AdvanceSegment(double& p, double step, double* out, int i, int co
     }
     p = reached;
     return i;
+}
+
+// A phase x of the binade [2^e, 2^(e+1)) is a multiple of its unit u = 2^(e-52), and x + step rounds to the
+// multiple of u nearest the exact sum: x + d, with the same d for every x of the binade unless step / u lies
+// exactly halfway between two integers (then the rounding to even depends on x). So while the sums stay in
+// the binade, the phases added one by one are x + k · d, each exact and independent of the one before.
+// Phases of 0, tiny or not finite, ties, and runs too short to pay for the set-up are added one by one.
+double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
+    constexpr int kShortestRun = 8;
+    constexpr double kSmallestPhase = 0x1p-900;  // its half unit, 2^-953, is still a normal number
+    constexpr double kLargestPhase = 0x1p900;
+    double reached = phase;
+    int i = 0;
+    while (i < count) {
+        int run = 0;
+        double rounded = 0.0;  // d
+        if (reached >= kSmallestPhase && reached < kLargestPhase && step >= 0.0) {
+            uint64_t bits;
+            std::memcpy(&bits, &reached, sizeof bits);
+            bits &= 0x7FF0000000000000u;
+            double binadeStart;
+            std::memcpy(&binadeStart, &bits, sizeof bits);
+            const double binadeEnd = 2.0 * binadeStart;
+            const double halfUnit = binadeStart * 0x1p-53;
+            rounded = (reached + step) - reached;
+            const double remainder = step - rounded;
+            const bool tie = remainder == halfUnit || remainder == -halfUnit;
+            if (!tie && reached + rounded < binadeEnd) {
+                // Most often the rest of the span fits; only otherwise is the binade's end worked out.
+                const int left = count - i;
+                if (reached + left * rounded < binadeEnd) {
+                    run = left;
+                } else {
+                    const double fit = (binadeEnd - reached) / rounded;
+                    run = fit < left ? static_cast<int>(fit) : left;
+                    while (run > 0 && !(reached + run * rounded < binadeEnd)) --run;
+                }
+            }
+        }
+        if (run < kShortestRun) {
+            for (const int end = i + (count - i < kShortestRun ? count - i : kShortestRun); i < end; ++i)
+                out[i] = reached += step;
+            continue;
+        }
+        for (int k = 0; k < run; ++k) out[i + k] = reached + (k + 1) * rounded;
+        reached = out[i + run - 1];
+        i += run;
+    }
+    return reached;
 }
 
 // The levels of `count` samples of one segment, from the phases they reached (held in levels).
@@ -201,78 +239,37 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     const double perStep = step + kPhaseRoundingBound;
     const double room = 1.0 - kPhaseRoundingBound - phase;
     if (!(phase >= 0.0) || !(room > 0.0) || !(perStep > 0.0) || limit <= 0) return 0;
+    if (phase + limit * perStep < 1.0 - kPhaseRoundingBound) return limit;
     const double estimate = room / perStep;
     int steps = estimate < limit ? static_cast<int>(estimate) : limit;
     while (steps > 0 && !(phase + steps * perStep < 1.0 - kPhaseRoundingBound)) --steps;
     return steps;
 }
 
-// Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
-// margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
-bool CEnvelope::StaysInSegment(int count) const {
-    return state != Idle && phase >= 0.0 &&
-           phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
-}
-
-// The segment loop of Render for N envelopes that stay in their segments: only the additions are left.
-template <int N>
-void CEnvelope::AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count) {
-    double p[N];
-    double step[N];
-    double* out[N];
-    for (int k = 0; k < N; ++k) {
-        out[k] = outs[k];
-        p[k] = envelopes[k]->phase;
-        step[k] = envelopes[k]->StepOf(envelopes[k]->state);
-    }
-    for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < N; ++k) {
-            p[k] += step[k];
-            out[k][i] = p[k];
-        }
-    }
-    for (int k = 0; k < N; ++k) {
-        envelopes[k]->phase = p[k];
-        envelopes[k]->LevelsOf(envelopes[k]->state, outs[k], count);
-    }
-}
-
+// Render's segment loop is left with the additions alone for an envelope that stays in its segment.
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    constexpr int kGroup = 4;
-    CEnvelope* steady[kGroup];
-    double* steadyOuts[kGroup];
-    int grouped = 0;
-    const auto runGroup = [&] {
-        if (grouped == 4) AdvanceSideBySide<4>(steady, steadyOuts, count);
-        if (grouped == 3) AdvanceSideBySide<3>(steady, steadyOuts, count);
-        if (grouped == 2) AdvanceSideBySide<2>(steady, steadyOuts, count);
-        if (grouped == 1) AdvanceSideBySide<1>(steady, steadyOuts, count);
-        grouped = 0;
-    };
     for (int k = 0; k < n; ++k) {
-        if (!envelopes[k]->StaysInSegment(count)) {
-            envelopes[k]->Render(count, outs[k]);
+        CEnvelope& envelope = *envelopes[k];
+        if (!envelope.StaysInSegment(count)) {
+            envelope.Render(count, outs[k]);
             continue;
         }
-        steady[grouped] = envelopes[k];
-        steadyOuts[grouped] = outs[k];
-        if (++grouped == kGroup) runGroup();
+        envelope.phase = AddSteps(envelope.phase, envelope.StepOf(envelope.state), outs[k], count);
+        envelope.LevelsOf(envelope.state, outs[k], count);
     }
-    runGroup();
 }
 
-int CEnvelope::SamplesUntilIdle(int limit) const {
+// SamplesUntilIdle past its inline answer for a segment far from its end (StaysInSegment).
+int CEnvelope::CountSamplesUntilIdle(int limit) const {
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
     int samples = 0;
-    // The envelope surely runs past the limit when its segment is far from its end, or when a whole decay
-    // still lies ahead that is longer than the limit: each of the limit additions of a phase in [0, 1)
-    // rounds by at most 2^-53, well inside the margin, so it need not count them.
-    if (current != Idle && p >= 0.0 && p + limit * (StepOf(current) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound)
-        return limit + 1;
+    // The envelope surely runs past the limit when a whole decay still lies ahead that is longer than the
+    // limit: each of the limit additions of a phase in [0, 1) rounds by at most 2^-53, well inside the
+    // margin, so it need not count them.
     const bool wholeDecayAhead = current != Idle && (current != Decay || repeats > 0);
-    if (wholeDecayAhead && limit * (decayStep + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
+    if (wholeDecayAhead && limit * (segmentSteps[Decay] + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound) return limit + 1;
     while (current != Idle) {
         if (samples == limit) return limit + 1;
         Step(p, current, repeats);

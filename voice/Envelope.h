@@ -19,12 +19,12 @@ public:
 
     void Trigger();
     void Render(int count, double* out);
-    // envelopes[k]->Render(count, outs[k]) for k < n, with the same results; the phases of those that surely
-    // stay in their segment through the span run side by side in one loop.
+    // envelopes[k]->Render(count, outs[k]) for k < n, with the same results; those that surely stay in their
+    // segment through the span skip Render's segment bookkeeping.
     static void RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count);
     // The samples Render emits before the envelope is Idle, counted with Render's own phase arithmetic:
     // 0 if it is Idle now, limit + 1 if it still runs after `limit` samples. Nothing changes.
-    int SamplesUntilIdle(int limit) const;
+    int SamplesUntilIdle(int limit) const { return StaysInSegment(limit) ? limit + 1 : CountSamplesUntilIdle(limit); }
     // Back to the running state of a freshly initialised envelope (Idle, phase 0); the settings stay.
     void Reset();
 
@@ -34,18 +34,29 @@ public:
 
 private:
     double Step(double& p, int& current, int& repeats) const;
-    double StepOf(int segment) const;
+    double StepOf(int segment) const { return segmentSteps[segment]; }
+    void SetStep(int segment, double seconds);
     int StateAfter(int segment, int& repeats) const;
-    bool StaysInSegment(int count) const;
-    template <int N>
-    static void AdvanceSideBySide(CEnvelope* const* envelopes, double* const* outs, int count);
+    // Far more than the rounding of one phase addition (at most 2^-53 for phases up to 1).
+    static constexpr double kPhaseRoundingBound = 1e-12;
+    // Each of `count` additions of a step to a phase in [0, 1) rounds by at most 2^-53, well inside the
+    // margin, so a phase that stays below 1 by this bound never reaches 1 or its clamp within the span.
+    // Inline: it answers most calls of SamplesUntilIdle, once per voice and span.
+    bool StaysInSegment(int count) const {
+        return state != Idle && phase >= 0.0 &&
+               phase + count * (StepOf(state) + kPhaseRoundingBound) < 1.0 - kPhaseRoundingBound;
+    }
+    int CountSamplesUntilIdle(int limit) const;
+    // Writes the phases of `count` additions of step to phase, and returns the last.
+    static double AddSteps(double phase, double step, double* out, int count);
     static int AdvanceSegment(double& p, double step, double* out, int i, int count);
     static int StepsBelowEnd(double phase, double step, int limit);
     void LevelsOf(int segment, double* levels, int count) const;
 
     double attackTime = 0, decayTime = 0, holdTime = 0, delayTime = 0;
     double attackCurve = 0, decayCurve = 0;
-    double attackStep = 1, decayStep = 1, holdStep = 1, delayStep = 1;
+    // Each state's phase step, indexed by State, so a segment's step is one load (Idle takes the decay's).
+    double segmentSteps[5] = {1, 1, 1, 1, 1};
     double attackNorm = 1, decayNorm = 1;
     double phase = 0;
     int state = Idle;

@@ -1,4 +1,4 @@
-// Block scaling: a scalar loop and a packed two-lane SSE2 loop that round exactly like it.
+// Block scaling and stereo mixing: scalar loops and packed two-lane SSE2 loops that round exactly like them.
 #include "voice/ScaleBlock.h"
 
 #include <cstdint>
@@ -14,6 +14,21 @@ void ScaleBlock(double* destination, const double* source, double gain, int coun
         ScaleBlockPacked(destination, source, gain, count, overwrite);
     else
         ScaleBlockScalar(destination, source, gain, count, overwrite);
+}
+
+void MixIntoStereo(double* left, double* right, const double* source, double gainLeft, double gainRight, int count) {
+    if (GetCpuFlags() & CpuSSE2)
+        MixIntoStereoPacked(left, right, source, gainLeft, gainRight, count);
+    else
+        MixIntoStereoScalar(left, right, source, gainLeft, gainRight, count);
+}
+
+void MixIntoStereoScalar(double* left, double* right, const double* source, double gainLeft, double gainRight,
+                         int count) {
+    for (int i = 0; i < count; ++i) {
+        left[i] = left[i] + source[i] * gainLeft;
+        right[i] = right[i] + source[i] * gainRight;
+    }
 }
 
 void ScaleBlockScalar(double* destination, const double* source, double gain, int count, bool overwrite) {
@@ -61,9 +76,29 @@ void ScaleBlockPacked(double* destination, const double* source, double gain, in
                          : ScalePasses<LoadUnaligned, StoreUnaligned>(destination, source, gains, count, overwrite);
     ScaleBlockScalar(destination + done, source + done, gain, count - done, overwrite);
 }
+
+// Each pair is stored on the left before the right is loaded, so even one buffer for both channels sums as
+// the two ScaleBlock calls do.
+void MixIntoStereoPacked(double* left, double* right, const double* source, double gainLeft, double gainRight,
+                         int count) {
+    const __m128d gainsLeft = _mm_set1_pd(gainLeft);
+    const __m128d gainsRight = _mm_set1_pd(gainRight);
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d samples = _mm_loadu_pd(source + i);
+        _mm_storeu_pd(left + i, _mm_add_pd(_mm_loadu_pd(left + i), _mm_mul_pd(samples, gainsLeft)));
+        _mm_storeu_pd(right + i, _mm_add_pd(_mm_loadu_pd(right + i), _mm_mul_pd(samples, gainsRight)));
+    }
+    MixIntoStereoScalar(left + i, right + i, source + i, gainLeft, gainRight, count - i);
+}
 #else
-// Builds without SSE2 have no packed path; the scalar loop gives the same results.
+// Builds without SSE2 have no packed path; the scalar loops give the same results.
 void ScaleBlockPacked(double* destination, const double* source, double gain, int count, bool overwrite) {
     ScaleBlockScalar(destination, source, gain, count, overwrite);
+}
+
+void MixIntoStereoPacked(double* left, double* right, const double* source, double gainLeft, double gainRight,
+                         int count) {
+    MixIntoStereoScalar(left, right, source, gainLeft, gainRight, count);
 }
 #endif

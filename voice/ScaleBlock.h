@@ -1,4 +1,4 @@
-// destination = source * gain, or destination += source * gain, on whole buffers.
+// destination = source * gain, or destination += source * gain, on whole buffers; and a voice's mix into both channels.
 #pragma once
 
 // Uses packed two-lane arithmetic when the CPU flags carry CpuSSE2, scalar otherwise; both give identical results.
@@ -7,3 +7,11 @@ void ScaleBlock(double* destination, const double* source, double gain, int coun
 // The two paths, exposed so tests can compare them directly.
 void ScaleBlockScalar(double* destination, const double* source, double gain, int count, bool overwrite);
 void ScaleBlockPacked(double* destination, const double* source, double gain, int count, bool overwrite);
+
+// left[i] += source[i] * gainLeft, then right[i] += source[i] * gainRight: the two adding ScaleBlock calls of a
+// voice's stereo mix in one pass over the source, with the same bits.
+void MixIntoStereo(double* left, double* right, const double* source, double gainLeft, double gainRight, int count);
+void MixIntoStereoScalar(double* left, double* right, const double* source, double gainLeft, double gainRight,
+                         int count);
+void MixIntoStereoPacked(double* left, double* right, const double* source, double gainLeft, double gainRight,
+                         int count);

@@ -43,8 +43,7 @@ void CHiHat::RenderSpan(int start, int count, double* outLeft, double* outRight,
     amplifier.Apply(count, signal, level);
 
     // Mix at the kit's gains as they are.
-    ScaleBlock(outLeft + start, signal, targetGainLeft, count, false);
-    ScaleBlock(outRight + start, signal, targetGainRight, count, false);
+    MixIntoStereo(outLeft + start, outRight + start, signal, targetGainLeft, targetGainRight, count);
 
     if (envelope.IsIdle()) {
         silent = true;

@@ -53,8 +53,7 @@ void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double*
     amplifier.Apply(count, signal, amplitude);
 
     // Mix at the kit's gains as they are.
-    ScaleBlock(outLeft + start, signal, targetGainLeft, count, false);
-    ScaleBlock(outRight + start, signal, targetGainRight, count, false);
+    MixIntoStereo(outLeft + start, outRight + start, signal, targetGainLeft, targetGainRight, count);
 
     if (ampEnvelope.IsIdle() && sweepEnvelope.IsIdle()) {
         silent = true;

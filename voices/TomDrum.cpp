@@ -129,8 +129,7 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
 
     // The whole sound follows the body envelope; mix at the kit's gains as they are.
     amplifier.Apply(count, mix, body);
-    ScaleBlock(outLeft + start, mix, targetGainLeft, count, false);
-    ScaleBlock(outRight + start, mix, targetGainRight, count, false);
+    MixIntoStereo(outLeft + start, outRight + start, mix, targetGainLeft, targetGainRight, count);
 
     if (bodyEnvelope.IsIdle()) silent = true;
 }

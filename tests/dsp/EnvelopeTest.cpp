@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "voice/Envelope.h"
@@ -371,6 +372,50 @@ TEST(Envelope, BlocksRenderTheSamplesOfOneSampleAtATime) {
                 ASSERT_EQ(blockwise.GetState(), single.GetState());
                 ASSERT_EQ(blockwise.GetPhase(), single.GetPhase());
             }
+        }
+    }
+}
+
+// Long spans take their phases as multiples of a rounded step within each binade; they must give the bits of
+// one addition at a time (a straight attack's level is its phase) wherever the attack starts: from 0
+// through many binades, from a retrigger's converted phase with a tiny step, with an exact power-of-two
+// step, and with a step of exactly half a phase unit, where each sum rounds to even.
+TEST(Envelope, LongSpansGiveThePhasesOfOneAdditionAtATime) {
+    struct Case {
+        int rate;
+        double attack;          // seconds of the attack under test
+        double decay;           // seconds of the decay the retrigger interrupts
+        int samplesIntoDecay;   // -1: the attack starts from Idle, at phase 0
+    };
+    const Case cases[] = {
+        {44100, 0.05, 0, -1},
+        {44100, 10.0, 0.01, 123},
+        {1, 1024.0, 0, -1},
+        {1, 0x1p54, 6.0, 1},          // step 2^-54 from an odd phase in [0.5, 1): half its unit of 2^-53
+        {1, 0x1p54 * 0.75, 6.0, 1},   // step 2^-54 / 0.75: not halfway
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attack " << c.attack << " at rate " << c.rate);
+        CEnvelope single, blockwise;
+        for (CEnvelope* envelope : {&single, &blockwise}) {
+            envelope->Init(c.rate, 0, c.decay, 0, 0);
+            if (c.samplesIntoDecay >= 0) {
+                envelope->Trigger();
+                std::vector<double> setUp(1 + c.samplesIntoDecay);
+                envelope->Render(static_cast<int>(setUp.size()), setUp.data());
+            }
+            envelope->SetAttackTime(c.attack);
+            envelope->Trigger();
+        }
+        ASSERT_EQ(single.GetState(), CEnvelope::Attack);
+        std::vector<double> out(4099);
+        for (int block = 0; block < 3; ++block) {
+            blockwise.Render(static_cast<int>(out.size()), out.data());
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double expected = RenderOne(single);
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << "sample " << i << " of block " << block;
+            }
+            ASSERT_EQ(blockwise.GetState(), single.GetState());
         }
     }
 }

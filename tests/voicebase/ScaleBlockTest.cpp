@@ -121,3 +121,33 @@ TEST_F(ScaleBlockPaths, DispatchGivesTheSameResultWithAndWithoutSse2) {
         }
     }
 }
+
+// A voice's stereo mix in one pass gives the bits of its two adding ScaleBlock calls on every path and
+// alignment, writes nothing past the count, and sums both gains in order when both channels are one buffer.
+TEST_F(ScaleBlockPaths, MixIntoStereoMatchesTwoAddingScaleBlocks) {
+    for (int32_t flags : {0, static_cast<int32_t>(CpuSSE2)}) {
+        SetCpuFlags(flags);
+        for (int offset : {0, 1}) {
+            for (int count : kCounts) {
+                SCOPED_TRACE(testing::Message() << "flags " << flags << " offset " << offset << " count " << count);
+                CGuardedBuffer source(1 - offset, 3), left(offset, 5), right(1 - offset, 9);
+                CGuardedBuffer expectedLeft(offset, 5), expectedRight(1 - offset, 9);
+                left.Remember();
+                right.Remember();
+                MixIntoStereo(left.Data(), right.Data(), source.Data(), 0.7, -1.3, count);
+                ScaleBlockScalar(expectedLeft.Data(), source.Data(), 0.7, count, false);
+                ScaleBlockScalar(expectedRight.Data(), source.Data(), -1.3, count, false);
+                ASSERT_EQ(std::memcmp(left.Data(), expectedLeft.Data(), kMaxCount * sizeof(double)), 0);
+                ASSERT_EQ(std::memcmp(right.Data(), expectedRight.Data(), kMaxCount * sizeof(double)), 0);
+                ASSERT_TRUE(left.GuardsIntact(count));
+                ASSERT_TRUE(right.GuardsIntact(count));
+
+                CGuardedBuffer both(offset, 5), expectedBoth(offset, 5);
+                MixIntoStereo(both.Data(), both.Data(), source.Data(), 0.7, -1.3, count);
+                ScaleBlockScalar(expectedBoth.Data(), source.Data(), 0.7, count, false);
+                ScaleBlockScalar(expectedBoth.Data(), source.Data(), -1.3, count, false);
+                ASSERT_EQ(std::memcmp(both.Data(), expectedBoth.Data(), kMaxCount * sizeof(double)), 0);
+            }
+        }
+    }
+}
