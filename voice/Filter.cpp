@@ -187,7 +187,6 @@ public:
                 i += quiet;
             }
         }
-        frames[planned] = -1;
         ComputeAsked();
     }
 
@@ -226,15 +225,18 @@ private:
         frames[planned++] = frame;
         *dirty = false;
     }
-    // The asked refreshes' coefficients, stage by stage; one whose pitch is the last computed keeps the
-    // coefficients before it.
+    // The asked refreshes' coefficients, stage by stage. One whose pitch or cutoff is the last computed
+    // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame.
     void ComputeAsked() {
-        for (int k = 0; k < planned; ++k) asked[k].computed = filter.StartRefresh(asked[k].offset, &asked[k].w);
+        int kept = 0;
         for (int k = 0; k < planned; ++k) {
-            if (asked[k].computed) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
+            if (filter.StartRefresh(asked[k].offset, &asked[kept].w)) frames[kept++] = frames[k];
         }
+        planned = kept;
+        frames[planned] = -1;
+        for (int k = 0; k < planned; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
         for (int k = 0; k < planned; ++k) {
-            if (asked[k].computed) filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
+            filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
             sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
         }
     }
@@ -248,7 +250,6 @@ private:
     Coefficients c;
     struct Asked {
         double offset, w, tangent, cosine;
-        bool computed;
     };
     Asked asked[kMaxRefreshes];
     Coefficients sets[kMaxRefreshes];
