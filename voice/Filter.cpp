@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "voice/BlockMath.h"
 #include "voice/FastMath.h"
 
 namespace {
@@ -60,9 +61,6 @@ void CFilter::Reset() {
 inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
     if (!dirty && p == coefficientPitch) return false;
-    const bool stale = dirty;
-    dirty = false;
-    coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
     // Limited to a quarter of the sample rate, well below the Nyquist frequency.
     if (f < 1.0) {
@@ -70,10 +68,21 @@ inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     } else if (f > halfRate / 2.0) {
         f = halfRate / 2.0;
     }
+    if (!TakeCutoff(pitchOffset, f)) return false;
+    *w = kPi * f / sampleRate;
+    return true;
+}
+
+// The first stage with the cutoff `f` already computed for the pitch: whether it is taken.
+inline bool CFilter::TakeCutoff(double pitchOffset, double f) {
+    const double p = pitch + pitchOffset;
+    if (!dirty && p == coefficientPitch) return false;
+    const bool stale = dirty;
+    dirty = false;
+    coefficientPitch = p;
     // The same cutoff (one held at a limit) gives the coefficients it gave before.
     if (!stale && f == cutoff) return false;
     cutoff = f;
-    *w = kPi * f / sampleRate;
     return true;
 }
 
@@ -221,24 +230,55 @@ private:
     void Take(const Coefficients& set) { c = set; }
     // A refresh asked for on `frame`; a refresh leaves the filter clean.
     void Ask(int frame, double pitchOffset, bool* dirty) {
-        asked[planned].offset = pitchOffset;
+        offsets[planned] = pitchOffset;
         frames[planned++] = frame;
         *dirty = false;
     }
     // The asked refreshes' coefficients, stage by stage. One whose pitch or cutoff is the last computed
-    // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame.
+    // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame. The cutoffs
+    // of the pitches that moved are computed in one block (its limits are the refresh's for a quarter rate
+    // of at least 1 Hz).
     void ComputeAsked() {
-        int kept = 0;
+        int moving = 0;
+        double previous = filter.coefficientPitch;  // as each refresh leaves it, taken or not
+        bool dirty = filter.dirty;
         for (int k = 0; k < planned; ++k) {
-            if (filter.StartRefresh(asked[k].offset, &asked[kept].w)) frames[kept++] = frames[k];
+            const double p = filter.pitch + offsets[k];
+            if (dirty || p != previous) {
+                moved[moving] = k;
+                movedOffsets[moving++] = offsets[k];
+            }
+            dirty = false;
+            previous = p;
         }
-        planned = kept;
+        planned = moving > 0 ? StartMoved(moving) : 0;
         frames[planned] = -1;
         for (int k = 0; k < planned; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
         for (int k = 0; k < planned; ++k) {
             filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
             sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
         }
+    }
+
+    // The first stage of the refreshes whose pitch moved; the count of those taken, whose frames and angles
+    // it leaves first in the plan. Apart from the rest so that a modulation at rest runs through little code.
+    __attribute__((noinline)) int StartMoved(int moving) {
+        int kept = 0;
+        const double highest = filter.halfRate / 2.0;
+        if (moving > 1 && highest >= 1.0) {
+            FilterCutoffBlock(movedOffsets, filter.pitch, highest, filter.sampleRate, cutoffs, angles, moving);
+            for (int m = 0; m < moving; ++m) {
+                if (filter.TakeCutoff(movedOffsets[m], cutoffs[m])) {
+                    asked[kept].w = angles[m];
+                    frames[kept++] = frames[moved[m]];
+                }
+            }
+        } else {
+            for (int m = 0; m < moving; ++m) {
+                if (filter.StartRefresh(movedOffsets[m], &asked[kept].w)) frames[kept++] = frames[moved[m]];
+            }
+        }
+        return kept;
     }
 
     CFilter& filter;
@@ -249,9 +289,13 @@ private:
     int countdown;
     Coefficients c;
     struct Asked {
-        double offset, w, tangent, cosine;
+        double w, tangent, cosine;
     };
     Asked asked[kMaxRefreshes];
+    double offsets[kMaxRefreshes];
+    // The refreshes whose pitch moved: their index, offset, cutoff and angle.
+    int moved[kMaxRefreshes];
+    double movedOffsets[kMaxRefreshes], cutoffs[kMaxRefreshes], angles[kMaxRefreshes];
     Coefficients sets[kMaxRefreshes];
     int frames[kMaxRefreshes + 1];
     int planned = 0;
