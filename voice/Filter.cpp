@@ -175,27 +175,19 @@ public:
     // The refreshes that the samples [from, from + n) ask for, n <= kPlanChunk: under modulation every
     // kUpdateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
     void Plan(int from, int n) {
-        planned = 0;
         next = 0;
         const int end = from + n;
-        bool dirty = filter.dirty;  // as the refreshes before would leave it
+        int count = 0;
         if (pitchMod == nullptr) {
-            if (dirty && n > 0) Ask(from, 0.0, &dirty);
+            if (filter.dirty && n > 0) Ask(&count, from, 0.0);
         } else {
-            for (int i = from; i < end;) {
-                if (countdown == 0) {
-                    countdown = kUpdateInterval - 1;
-                    Ask(i, pitchMod[i], &dirty);
-                    ++i;
-                    continue;
-                }
-                if (dirty) Ask(i, pitchMod[i], &dirty);
-                // Each sample until the countdown runs out only counts down.
-                const int quiet = countdown < end - i ? countdown : end - i;
-                countdown -= quiet;
-                i += quiet;
-            }
+            // The countdown runs out on the first sample of the interval's refreshes.
+            if (filter.dirty && countdown > 0 && n > 0) Ask(&count, from, pitchMod[from]);
+            int i = from + countdown;
+            for (; i < end; i += kUpdateInterval) Ask(&count, i, pitchMod[i]);
+            countdown = i - end;
         }
+        planned = count;
         ComputeAsked();
     }
 
@@ -228,11 +220,10 @@ private:
         double b0, b1, b2, a1, a2;
     };
     void Take(const Coefficients& set) { c = set; }
-    // A refresh asked for on `frame`; a refresh leaves the filter clean.
-    void Ask(int frame, double pitchOffset, bool* dirty) {
-        offsets[planned] = pitchOffset;
-        frames[planned++] = frame;
-        *dirty = false;
+    // A refresh asked for on `frame`, the count-th of the stretch.
+    void Ask(int* count, int frame, double pitchOffset) {
+        offsets[*count] = pitchOffset;
+        frames[(*count)++] = frame;
     }
     // The asked refreshes' coefficients, stage by stage. One whose pitch or cutoff is the last computed
     // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame. The cutoffs
