@@ -87,7 +87,7 @@ inline bool CFilter::TakeCutoff(double pitchOffset, double f) {
 }
 
 // Then the library terms of the type: the tangent, and for the band types the cosine of 2w.
-void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
+inline void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
     if (type == BandPass || type == BandReject) {
         *tangent = std::tan(w * bandwidthFactor);
         *cosine = std::cos(2.0 * w);
@@ -98,7 +98,7 @@ void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
 }
 
 // Last the coefficients from them.
-void CFilter::FinishRefresh(double tangent, double cosine) {
+inline void CFilter::FinishRefresh(double tangent, double cosine) {
     const double d = damping;
     switch (type) {
         case HighPass: {
