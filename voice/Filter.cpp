@@ -298,8 +298,8 @@ private:
 // waits on another and lanes 0 and 1 run as one pair of doubles (lane 2 on its own). A section fed by another
 // reads that one's output at its filter's gain (1 inside a cascade) kept from kSkew steps before: so far back
 // that the recursions, not the handing on, set the pace. Each lane switches to the coefficients planned by
-// its filter on its own sample; stretches start and end with all lanes on one sample, the steps at either
-// end, where not every lane has a sample, done lane by lane.
+// its filter on its own sample. Stretches start and end with all lanes on one sample; the samples at either
+// end that no step has for every lane run lane after lane.
 class CFilter::CLanes {
 public:
     static constexpr int kMaxLanes = 3;
@@ -349,20 +349,19 @@ public:
                 lanes[k].source = lanes[k].in != nullptr ? lanes[k].in : handed[k - 1] - from;
                 lanes[k].sink = lanes[k].out != nullptr ? lanes[k].out : handed[k] - from;
             }
-            const int steps = from + n + lag;
             const int pairedBegin = from + lag;
             const int pairedEnd = from + n;
-            int i = from;
-            for (; i < pairedBegin && i < steps; ++i) StepLaneByLane(i, from, n);
             if (pairedBegin < pairedEnd) {
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], from, pairedBegin - lanes[k].delay);
                 if (count == 2) {
                     Paired<false>(pairedBegin, pairedEnd);
                 } else {
                     Paired<true>(pairedBegin, pairedEnd);
                 }
-                i = pairedEnd;
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], pairedEnd - lanes[k].delay, from + n);
+            } else {
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], from, from + n);
             }
-            for (; i < steps; ++i) StepLaneByLane(i, from, n);
         }
         Finish();
     }
@@ -399,25 +398,37 @@ private:
         }
     }
 
-    // The lanes that have a sample at step i.
-    void StepLaneByLane(int i, int from, int n) {
-        for (int k = 0; k < count; ++k) {
-            Lane& lane = lanes[k];
-            const int j = i - lane.delay;
-            if (j < from || j >= from + n) continue;
-            const double x = lane.source[j];
-            if (j == lane.run->frames[lane.next]) lane.c = lane.run->sets[lane.next++];
-            const Coefficients& c = lane.c;
-            const double y =
-                FlushSubnormal(c.b0 * x + c.b1 * lane.x1 + c.b2 * lane.x2 - c.a1 * lane.y1 - c.a2 * lane.y2);
-            lane.x2 = lane.x1;
-            lane.x1 = x;
-            lane.y2 = lane.y1;
-            lane.y1 = y;
-            const double out = y * lane.gain;
-            if (lane.also != nullptr) lane.also[j] = out;
-            lane.sink[j] = out;
+    // Lane k's samples [begin, end) on their own. Lane by lane in order is as good as step by step: a
+    // lane reads only the outputs of the one before it, and the last lane writes the first one's input
+    // only on samples the first has read.
+    void StepsOfLane(Lane& lane, int begin, int end) {
+        if (begin >= end) return;
+        const CRun& run = *lane.run;
+        int next = lane.next;
+        Coefficients c = lane.c;
+        double x1 = lane.x1, x2 = lane.x2, y1 = lane.y1, y2 = lane.y2;
+        const double gain = lane.gain;
+        const double* const source = lane.source;
+        double* const sink = lane.sink;
+        double* const also = lane.also;
+        for (int j = begin; j < end; ++j) {
+            const double x = source[j];
+            if (j == run.frames[next]) c = run.sets[next++];
+            const double y = FlushSubnormal(c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            const double out = y * gain;
+            if (also != nullptr) also[j] = out;
+            sink[j] = out;
         }
+        lane.next = next;
+        lane.c = c;
+        lane.x1 = x1;
+        lane.x2 = x2;
+        lane.y1 = y1;
+        lane.y2 = y2;
     }
 
     // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
