@@ -147,7 +147,7 @@ inline void CFilter::FinishRefresh(double tangent, double cosine) {
 }
 
 // Samples whose coefficient refreshes are computed before the recursion runs through them.
-constexpr int kPlanChunk = 128;
+constexpr int kPlanChunk = 256;
 // Under modulation the coefficients follow it every kUpdateInterval-th sample.
 constexpr int kUpdateInterval = 4;
 // The most refreshes a stretch asks for: those of the interval and one for a dirty filter.
