@@ -500,8 +500,12 @@ private:
             y = _mm_add_pd(y, _mm_mul_pd(coefficients[2], x2));
             y = _mm_sub_pd(y, _mm_mul_pd(coefficients[3], y1));
             y = _mm_sub_pd(y, _mm_mul_pd(coefficients[4], y2));
-            if (__builtin_expect(_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest)) != 0, 0)) {
-                y = _mm_set_pd(FlushSubnormal(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))), FlushSubnormal(_mm_cvtsd_f64(y)));
+            const __m128d tiny = _mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest);
+            if (__builtin_expect(_mm_movemask_pd(tiny) != 0, 0)) {
+                // A lane resting at 0, as a silent input leaves it, comes here on every step: it passes on
+                // the second branch, so that y does not wait on the test.
+                const __m128d subnormal = _mm_andnot_pd(_mm_cmpeq_pd(y, _mm_setzero_pd()), tiny);
+                if (_mm_movemask_pd(subnormal) != 0) y = _mm_andnot_pd(subnormal, y);
             }
             x2 = x1;
             x1 = x;
