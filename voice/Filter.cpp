@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The damping of a maximally flat section, as the single-precision square root of 2.
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
@@ -69,7 +68,7 @@ inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
         f = halfRate / 2.0;
     }
     if (!TakeCutoff(pitchOffset, f)) return false;
-    *w = kPi * f / sampleRate;
+    *w = kFilterPi * f / sampleRate;
     return true;
 }
 
@@ -181,7 +180,7 @@ public:
         if (pitchMod == nullptr) {
             if (filter.dirty && n > 0) Ask(&count, from, 0.0);
         } else {
-            // The countdown runs out on the first sample of the interval's refreshes.
+            // The countdown is the number of samples before the interval's next refresh.
             if (filter.dirty && countdown > 0 && n > 0) Ask(&count, from, pitchMod[from]);
             int i = from + countdown;
             for (; i < end; i += kUpdateInterval) Ask(&count, i, pitchMod[i]);
@@ -398,9 +397,9 @@ private:
         }
     }
 
-    // Lane k's samples [begin, end) on their own. Lane by lane in order is as good as step by step: a
-    // lane reads only the outputs of the one before it, and the last lane writes the first one's input
-    // only on samples the first has read.
+    // The lane's samples [begin, end) on their own. Lane after lane in order gives what step after step
+    // gives: a lane reads only the outputs of the one before it, and the last lane writes the first one's
+    // input only on samples the first has read.
     void StepsOfLane(Lane& lane, int begin, int end) {
         if (begin >= end) return;
         const CRun& run = *lane.run;
