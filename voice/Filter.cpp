@@ -192,11 +192,12 @@ public:
 
     // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
     // are the first one's outputs, so its x1 and x2 are the first one's y1 and y2 and are not kept twice.
-    double Next(double x, int i) {
+    template <bool TwoSections>
+    double Step(double x, int i) {
         if (i == frames[next]) Take(sets[next++]);
         double y = FlushSubnormal(c.b0 * x + c.b1 * first.x1 + c.b2 * first.x2 - c.a1 * first.y1 - c.a2 * first.y2);
         double out = y;
-        if (twoSections) {
+        if (TwoSections) {
             out = FlushSubnormal(c.b0 * y + c.b1 * first.y1 + c.b2 * first.y2 - c.a1 * secondY1 - c.a2 * secondY2);
             secondY2 = secondY1;
             secondY1 = out;
@@ -207,6 +208,7 @@ public:
         first.y1 = y;
         return out * filter.outputGain;
     }
+    double Next(double x, int i) { return twoSections ? Step<true>(x, i) : Step<false>(x, i); }
 
     void Finish() {
         filter.sections[0] = first;
@@ -569,9 +571,14 @@ void RunPlanned(int count, Step step, Runs&... runs) {
     (runs.Finish(), ...);
 }
 
+// A loop for each number of sections: the compiler may otherwise leave the choice inside the loop.
 void CFilter::Render(int count, double* signal, const double* pitchMod) {
     CRun run(*this, pitchMod);
-    RunPlanned(count, [&](int i) { signal[i] = run.Next(signal[i], i); }, run);
+    if (cascade == 1) {
+        RunPlanned(count, [&](int i) { signal[i] = run.Step<true>(signal[i], i); }, run);
+    } else {
+        RunPlanned(count, [&](int i) { signal[i] = run.Step<false>(signal[i], i); }, run);
+    }
 }
 
 // Both filters in one pass: the second's recursion for one sample runs while the first's computes the next.
