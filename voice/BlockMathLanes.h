@@ -246,8 +246,7 @@ void FilterCutoff(const double* offsets, double pitch, double maxFrequency, int 
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack octaves = L::Load(offsets + i) + pitches - Constant<L>(c.five);
         if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
-            // Max and Min as in ClampedIncrement: the same limits as the comparisons, for a maxFrequency
-            // of at least 1.
+            // Max and Min as in ClampedIncrement: the same limits as the comparisons.
             L::Store(cutoff + i, L::Min(highest, L::Max(Constant<L>(c.one), Constant<L>(c.a440) * Exp2<L>(octaves))));
         } else {
             for (int j = i; j < i + L::kLanes; ++j) cutoff[j] = FilterCutoffSample(offsets[j], pitch, maxFrequency);
