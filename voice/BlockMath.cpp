@@ -127,3 +127,33 @@ void StepCorrectionBlock(double* ring, const double* levels, const double* rises
                          bool accumulate) {
     ChosenBlockMath().stepCorrection(ring, levels, rises, mu, h, count, accumulate);
 }
+
+extern const FilterCutoffFunction kFilterCutoffSse2;
+extern const FilterCutoffFunction kFilterCutoffAvx2;
+
+namespace {
+
+void FilterCutoffScalar(const double* offsets, double pitch, double maxFrequency, int sampleRate, double* cutoff,
+                        double* angle, int count) {
+    for (int i = 0; i < count; ++i) {
+        cutoff[i] = FilterCutoffSample(offsets[i], pitch, maxFrequency);
+        angle[i] = kFilterPi * cutoff[i] / sampleRate;
+    }
+}
+
+}  // namespace
+
+FilterCutoffFunction FilterCutoffFor(VectorPath path) {
+#if defined(__SSE2__)
+    if (path == VectorPath::Avx2) return kFilterCutoffAvx2;
+    if (path == VectorPath::Sse2) return kFilterCutoffSse2;
+#else
+    (void)path;
+#endif
+    return FilterCutoffScalar;
+}
+
+void FilterCutoffBlock(const double* offsets, double pitch, double maxFrequency, int sampleRate, double* cutoff,
+                       double* angle, int count) {
+    FilterCutoffFor(ChosenVectorPath())(offsets, pitch, maxFrequency, sampleRate, cutoff, angle, count);
+}

@@ -44,3 +44,25 @@ struct CBlockMath {
 
 // The implementations of a path; a path this build does not have gives the scalar ones.
 const CBlockMath& BlockMathFor(VectorPath path);
+
+// A swept filter's cutoffs, computed for all of a stretch's coefficient refreshes at once.
+#include "voice/FastMath.h"
+
+constexpr double kFilterPi = 3.14159265358979323846;
+
+// The cutoff in Hz of a filter at `pitch` moved by `offset` octaves, held to [1 Hz, maxFrequency].
+inline double FilterCutoffSample(double offset, double pitch, double maxFrequency) {
+    double f = 440.0 * Exp2(offset + pitch - 5.0);
+    if (f < 1.0) f = 1.0;
+    if (f > maxFrequency) f = maxFrequency;
+    return f;
+}
+
+// cutoff[i] = FilterCutoffSample(offsets[i], pitch, maxFrequency) and angle[i] = kFilterPi * cutoff[i] /
+// sampleRate, its angle in the bilinear transform.
+void FilterCutoffBlock(const double* offsets, double pitch, double maxFrequency, int sampleRate, double* cutoff,
+                       double* angle, int count);
+using FilterCutoffFunction = void (*)(const double* offsets, double pitch, double maxFrequency, int sampleRate,
+                                      double* cutoff, double* angle, int count);
+// The implementation of a path, as BlockMathFor gives the others.
+FilterCutoffFunction FilterCutoffFor(VectorPath path);

@@ -157,3 +157,10 @@ struct Avx2Lanes {
 extern constexpr CBlockMath kBlockMathAvx2 = lanes::BlockMathOf<Avx2Lanes>();
 #pragma GCC pop_options
 #endif
+
+#if defined(__SSE2__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+extern constexpr FilterCutoffFunction kFilterCutoffAvx2 = lanes::FilterCutoff<Avx2Lanes>;
+#pragma GCC pop_options
+#endif

@@ -238,3 +238,35 @@ constexpr CBlockMath BlockMathOf() {
 
 }  // namespace lanes
 }  // namespace
+
+namespace {
+namespace lanes {
+
+template <class L>
+void FilterCutoff(const double* offsets, double pitch, double maxFrequency, int sampleRate, double* cutoff,
+                  double* angle, int count) {
+    using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
+    const Pack pitches = L::Splat(pitch);
+    const Pack highest = L::Splat(maxFrequency);
+    const Pack rate = L::Splat(static_cast<double>(sampleRate));
+    const Pack pi = L::Splat(kFilterPi);
+    int i = 0;
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        const Pack octaves = L::Load(offsets + i) + pitches - Constant<L>(c.five);
+        if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
+            // Max and Min as in ClampedIncrement: the same limits as the comparisons.
+            L::Store(cutoff + i, L::Min(highest, L::Max(Constant<L>(c.one), Constant<L>(c.a440) * Exp2<L>(octaves))));
+        } else {
+            for (int j = i; j < i + L::kLanes; ++j) cutoff[j] = FilterCutoffSample(offsets[j], pitch, maxFrequency);
+        }
+        L::Store(angle + i, pi * L::Load(cutoff + i) / rate);
+    }
+    for (; i < count; ++i) {
+        cutoff[i] = FilterCutoffSample(offsets[i], pitch, maxFrequency);
+        angle[i] = kFilterPi * cutoff[i] / sampleRate;
+    }
+}
+
+}  // namespace lanes
+}  // namespace

@@ -133,3 +133,7 @@ struct Sse2Lanes {
 
 extern constexpr CBlockMath kBlockMathSse2 = lanes::BlockMathOf<Sse2Lanes>();
 #endif
+
+#if defined(__SSE2__)
+extern constexpr FilterCutoffFunction kFilterCutoffSse2 = lanes::FilterCutoff<Sse2Lanes>;
+#endif

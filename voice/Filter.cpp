@@ -7,11 +7,11 @@
 #include <initializer_list>
 #include <limits>
 
+#include "voice/BlockMath.h"
 #include "voice/FastMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The damping of a maximally flat section, as the single-precision square root of 2.
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
@@ -60,9 +60,6 @@ void CFilter::Reset() {
 inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     const double p = pitch + pitchOffset;
     if (!dirty && p == coefficientPitch) return false;
-    const bool stale = dirty;
-    dirty = false;
-    coefficientPitch = p;
     double f = 440.0 * Exp2(p - 5.0);
     // Limited to a quarter of the sample rate, well below the Nyquist frequency.
     if (f < 1.0) {
@@ -70,15 +67,26 @@ inline bool CFilter::StartRefresh(double pitchOffset, double* w) {
     } else if (f > halfRate / 2.0) {
         f = halfRate / 2.0;
     }
+    if (!TakeCutoff(pitchOffset, f)) return false;
+    *w = kFilterPi * f / sampleRate;
+    return true;
+}
+
+// The first stage with the cutoff `f` already computed for the pitch: whether it is taken.
+inline bool CFilter::TakeCutoff(double pitchOffset, double f) {
+    const double p = pitch + pitchOffset;
+    if (!dirty && p == coefficientPitch) return false;
+    const bool stale = dirty;
+    dirty = false;
+    coefficientPitch = p;
     // The same cutoff (one held at a limit) gives the coefficients it gave before.
     if (!stale && f == cutoff) return false;
     cutoff = f;
-    *w = kPi * f / sampleRate;
     return true;
 }
 
 // Then the library terms of the type: the tangent, and for the band types the cosine of 2w.
-void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
+inline void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
     if (type == BandPass || type == BandReject) {
         *tangent = std::tan(w * bandwidthFactor);
         *cosine = std::cos(2.0 * w);
@@ -89,7 +97,7 @@ void CFilter::LibraryTerms(double w, double* tangent, double* cosine) const {
 }
 
 // Last the coefficients from them.
-void CFilter::FinishRefresh(double tangent, double cosine) {
+inline void CFilter::FinishRefresh(double tangent, double cosine) {
     const double d = damping;
     switch (type) {
         case HighPass: {
@@ -138,7 +146,7 @@ void CFilter::FinishRefresh(double tangent, double cosine) {
 }
 
 // Samples whose coefficient refreshes are computed before the recursion runs through them.
-constexpr int kPlanChunk = 128;
+constexpr int kPlanChunk = 256;
 // Under modulation the coefficients follow it every kUpdateInterval-th sample.
 constexpr int kUpdateInterval = 4;
 // The most refreshes a stretch asks for: those of the interval and one for a dirty filter.
@@ -166,38 +174,30 @@ public:
     // The refreshes that the samples [from, from + n) ask for, n <= kPlanChunk: under modulation every
     // kUpdateInterval-th sample, and the sample at which the filter is dirty (a refresh ends that).
     void Plan(int from, int n) {
-        planned = 0;
         next = 0;
         const int end = from + n;
-        bool dirty = filter.dirty;  // as the refreshes before would leave it
+        int count = 0;
         if (pitchMod == nullptr) {
-            if (dirty && n > 0) Ask(from, 0.0, &dirty);
+            if (filter.dirty && n > 0) Ask(&count, from, 0.0);
         } else {
-            for (int i = from; i < end;) {
-                if (countdown == 0) {
-                    countdown = kUpdateInterval - 1;
-                    Ask(i, pitchMod[i], &dirty);
-                    ++i;
-                    continue;
-                }
-                if (dirty) Ask(i, pitchMod[i], &dirty);
-                // Each sample until the countdown runs out only counts down.
-                const int quiet = countdown < end - i ? countdown : end - i;
-                countdown -= quiet;
-                i += quiet;
-            }
+            // The countdown is the number of samples before the interval's next refresh.
+            if (filter.dirty && countdown > 0 && n > 0) Ask(&count, from, pitchMod[from]);
+            int i = from + countdown;
+            for (; i < end; i += kUpdateInterval) Ask(&count, i, pitchMod[i]);
+            countdown = i - end;
         }
-        frames[planned] = -1;
+        planned = count;
         ComputeAsked();
     }
 
     // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
     // are the first one's outputs, so its x1 and x2 are the first one's y1 and y2 and are not kept twice.
-    double Next(double x, int i) {
+    template <bool TwoSections>
+    double Step(double x, int i) {
         if (i == frames[next]) Take(sets[next++]);
         double y = FlushSubnormal(c.b0 * x + c.b1 * first.x1 + c.b2 * first.x2 - c.a1 * first.y1 - c.a2 * first.y2);
         double out = y;
-        if (twoSections) {
+        if (TwoSections) {
             out = FlushSubnormal(c.b0 * y + c.b1 * first.y1 + c.b2 * first.y2 - c.a1 * secondY1 - c.a2 * secondY2);
             secondY2 = secondY1;
             secondY1 = out;
@@ -208,6 +208,7 @@ public:
         first.y1 = y;
         return out * filter.outputGain;
     }
+    double Next(double x, int i) { return twoSections ? Step<true>(x, i) : Step<false>(x, i); }
 
     void Finish() {
         filter.sections[0] = first;
@@ -220,23 +221,56 @@ private:
         double b0, b1, b2, a1, a2;
     };
     void Take(const Coefficients& set) { c = set; }
-    // A refresh asked for on `frame`; a refresh leaves the filter clean.
-    void Ask(int frame, double pitchOffset, bool* dirty) {
-        asked[planned].offset = pitchOffset;
-        frames[planned++] = frame;
-        *dirty = false;
+    // A refresh asked for on `frame`, the count-th of the stretch.
+    void Ask(int* count, int frame, double pitchOffset) {
+        offsets[*count] = pitchOffset;
+        frames[(*count)++] = frame;
     }
-    // The asked refreshes' coefficients, stage by stage; one whose pitch is the last computed keeps the
-    // coefficients before it.
+    // The asked refreshes' coefficients, stage by stage. One whose pitch or cutoff is the last computed
+    // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame. The cutoffs
+    // of the pitches that moved are computed in one block (its limits are the refresh's for a quarter rate
+    // of at least 1 Hz).
     void ComputeAsked() {
-        for (int k = 0; k < planned; ++k) asked[k].computed = filter.StartRefresh(asked[k].offset, &asked[k].w);
+        int moving = 0;
+        double previous = filter.coefficientPitch;  // as each refresh leaves it, taken or not
+        bool dirty = filter.dirty;
         for (int k = 0; k < planned; ++k) {
-            if (asked[k].computed) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
+            const double p = filter.pitch + offsets[k];
+            if (dirty || p != previous) {
+                moved[moving] = k;
+                movedOffsets[moving++] = offsets[k];
+            }
+            dirty = false;
+            previous = p;
         }
+        planned = moving > 0 ? StartMoved(moving) : 0;
+        frames[planned] = -1;
+        for (int k = 0; k < planned; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
         for (int k = 0; k < planned; ++k) {
-            if (asked[k].computed) filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
+            filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
             sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
         }
+    }
+
+    // The first stage of the refreshes whose pitch moved; the count of those taken, whose frames and angles
+    // it leaves first in the plan. Apart from the rest so that a modulation at rest runs through little code.
+    __attribute__((noinline)) int StartMoved(int moving) {
+        int kept = 0;
+        const double highest = filter.halfRate / 2.0;
+        if (moving > 1 && highest >= 1.0) {
+            FilterCutoffBlock(movedOffsets, filter.pitch, highest, filter.sampleRate, cutoffs, angles, moving);
+            for (int m = 0; m < moving; ++m) {
+                if (filter.TakeCutoff(movedOffsets[m], cutoffs[m])) {
+                    asked[kept].w = angles[m];
+                    frames[kept++] = frames[moved[m]];
+                }
+            }
+        } else {
+            for (int m = 0; m < moving; ++m) {
+                if (filter.StartRefresh(movedOffsets[m], &asked[kept].w)) frames[kept++] = frames[moved[m]];
+            }
+        }
+        return kept;
     }
 
     CFilter& filter;
@@ -247,10 +281,13 @@ private:
     int countdown;
     Coefficients c;
     struct Asked {
-        double offset, w, tangent, cosine;
-        bool computed;
+        double w, tangent, cosine;
     };
     Asked asked[kMaxRefreshes];
+    double offsets[kMaxRefreshes];
+    // The refreshes whose pitch moved: their index, offset, cutoff and angle.
+    int moved[kMaxRefreshes];
+    double movedOffsets[kMaxRefreshes], cutoffs[kMaxRefreshes], angles[kMaxRefreshes];
     Coefficients sets[kMaxRefreshes];
     int frames[kMaxRefreshes + 1];
     int planned = 0;
@@ -262,8 +299,8 @@ private:
 // waits on another and lanes 0 and 1 run as one pair of doubles (lane 2 on its own). A section fed by another
 // reads that one's output at its filter's gain (1 inside a cascade) kept from kSkew steps before: so far back
 // that the recursions, not the handing on, set the pace. Each lane switches to the coefficients planned by
-// its filter on its own sample; stretches start and end with all lanes on one sample, the steps at either
-// end, where not every lane has a sample, done lane by lane.
+// its filter on its own sample. Stretches start and end with all lanes on one sample; the samples at either
+// end that no step has for every lane run lane after lane.
 class CFilter::CLanes {
 public:
     static constexpr int kMaxLanes = 3;
@@ -313,20 +350,19 @@ public:
                 lanes[k].source = lanes[k].in != nullptr ? lanes[k].in : handed[k - 1] - from;
                 lanes[k].sink = lanes[k].out != nullptr ? lanes[k].out : handed[k] - from;
             }
-            const int steps = from + n + lag;
             const int pairedBegin = from + lag;
             const int pairedEnd = from + n;
-            int i = from;
-            for (; i < pairedBegin && i < steps; ++i) StepLaneByLane(i, from, n);
             if (pairedBegin < pairedEnd) {
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], from, pairedBegin - lanes[k].delay);
                 if (count == 2) {
                     Paired<false>(pairedBegin, pairedEnd);
                 } else {
                     Paired<true>(pairedBegin, pairedEnd);
                 }
-                i = pairedEnd;
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], pairedEnd - lanes[k].delay, from + n);
+            } else {
+                for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], from, from + n);
             }
-            for (; i < steps; ++i) StepLaneByLane(i, from, n);
         }
         Finish();
     }
@@ -363,25 +399,37 @@ private:
         }
     }
 
-    // The lanes that have a sample at step i.
-    void StepLaneByLane(int i, int from, int n) {
-        for (int k = 0; k < count; ++k) {
-            Lane& lane = lanes[k];
-            const int j = i - lane.delay;
-            if (j < from || j >= from + n) continue;
-            const double x = lane.source[j];
-            if (j == lane.run->frames[lane.next]) lane.c = lane.run->sets[lane.next++];
-            const Coefficients& c = lane.c;
-            const double y =
-                FlushSubnormal(c.b0 * x + c.b1 * lane.x1 + c.b2 * lane.x2 - c.a1 * lane.y1 - c.a2 * lane.y2);
-            lane.x2 = lane.x1;
-            lane.x1 = x;
-            lane.y2 = lane.y1;
-            lane.y1 = y;
-            const double out = y * lane.gain;
-            if (lane.also != nullptr) lane.also[j] = out;
-            lane.sink[j] = out;
+    // The lane's samples [begin, end) on their own. Lane after lane in order gives what step after step
+    // gives: a lane reads only the outputs of the one before it, and the last lane writes the first one's
+    // input only on samples the first has read.
+    void StepsOfLane(Lane& lane, int begin, int end) {
+        if (begin >= end) return;
+        const CRun& run = *lane.run;
+        int next = lane.next;
+        Coefficients c = lane.c;
+        double x1 = lane.x1, x2 = lane.x2, y1 = lane.y1, y2 = lane.y2;
+        const double gain = lane.gain;
+        const double* const source = lane.source;
+        double* const sink = lane.sink;
+        double* const also = lane.also;
+        for (int j = begin; j < end; ++j) {
+            const double x = source[j];
+            if (j == run.frames[next]) c = run.sets[next++];
+            const double y = FlushSubnormal(c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            const double out = y * gain;
+            if (also != nullptr) also[j] = out;
+            sink[j] = out;
         }
+        lane.next = next;
+        lane.c = c;
+        lane.x1 = x1;
+        lane.x2 = x2;
+        lane.y1 = y1;
+        lane.y2 = y2;
     }
 
     // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
@@ -453,8 +501,12 @@ private:
             y = _mm_add_pd(y, _mm_mul_pd(coefficients[2], x2));
             y = _mm_sub_pd(y, _mm_mul_pd(coefficients[3], y1));
             y = _mm_sub_pd(y, _mm_mul_pd(coefficients[4], y2));
-            if (__builtin_expect(_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest)) != 0, 0)) {
-                y = _mm_set_pd(FlushSubnormal(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))), FlushSubnormal(_mm_cvtsd_f64(y)));
+            const __m128d tiny = _mm_cmplt_pd(_mm_andnot_pd(sign, y), smallest);
+            if (__builtin_expect(_mm_movemask_pd(tiny) != 0, 0)) {
+                // A lane resting at 0, as a silent input leaves it, comes here on every step: it passes on
+                // the second branch, so that y does not wait on the test.
+                const __m128d subnormal = _mm_andnot_pd(_mm_cmpeq_pd(y, _mm_setzero_pd()), tiny);
+                if (_mm_movemask_pd(subnormal) != 0) y = _mm_andnot_pd(subnormal, y);
             }
             x2 = x1;
             x1 = x;
@@ -519,9 +571,14 @@ void RunPlanned(int count, Step step, Runs&... runs) {
     (runs.Finish(), ...);
 }
 
+// A loop for each number of sections: the compiler may otherwise leave the choice inside the loop.
 void CFilter::Render(int count, double* signal, const double* pitchMod) {
     CRun run(*this, pitchMod);
-    RunPlanned(count, [&](int i) { signal[i] = run.Next(signal[i], i); }, run);
+    if (cascade == 1) {
+        RunPlanned(count, [&](int i) { signal[i] = run.Step<true>(signal[i], i); }, run);
+    } else {
+        RunPlanned(count, [&](int i) { signal[i] = run.Step<false>(signal[i], i); }, run);
+    }
 }
 
 // Both filters in one pass: the second's recursion for one sample runs while the first's computes the next.

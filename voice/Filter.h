@@ -40,6 +40,7 @@ private:
     class CRun;
     class CLanes;
     bool StartRefresh(double pitchOffset, double* w);
+    bool TakeCutoff(double pitchOffset, double f);
     void LibraryTerms(double w, double* tangent, double* cosine) const;
     void FinishRefresh(double tangent, double cosine);
 

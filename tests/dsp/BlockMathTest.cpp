@@ -129,6 +129,26 @@ TEST_P(BlockMathPaths, PitchIncrementMatchesScalar) {
     ExpectSameBits(expected, actual, "increment in place");
 }
 
+// A swept filter's cutoffs and angles: pitches through the 1 Hz and quarter-rate limits (limits at and below
+// 1 Hz too) and beyond the packed range.
+TEST_P(BlockMathPaths, FilterCutoffMatchesScalar) {
+    const std::vector<double> offsets =
+        Values(std::uniform_real_distribution<double>(-12, 8), kAwkwardExponents, 300, 9);
+    const FilterCutoffFunction scalar = FilterCutoffFor(VectorPath::Scalar);
+    const FilterCutoffFunction packed = FilterCutoffFor(GetParam());
+    for (double pitch : {4.0, 7.0, -3.5}) {
+        for (double limit : {11025.0, 1.0, 0.5}) {
+            for (int count : kCounts) {
+                if (count > 299) continue;
+                std::vector<double> expected(2 * static_cast<size_t>(count)), actual(expected.size());
+                scalar(offsets.data() + 1, pitch, limit, 44100, expected.data(), expected.data() + count, count);
+                packed(offsets.data() + 1, pitch, limit, 44100, actual.data(), actual.data() + count, count);
+                ExpectSameBits(expected, actual, "cutoff and angle");
+            }
+        }
+    }
+}
+
 TEST_P(BlockMathPaths, CurvesMatchScalar) {
     const std::vector<double> phases = Values(std::uniform_real_distribution<double>(0, 1),
                                               {0.0, 1.0, -0.0, kNaN, kInf, 1e-320, 0.9999999999999999}, 2000, 4);

@@ -323,3 +323,32 @@ TEST(Filter, SideBySideFormsMatchEachOnItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tails decaying through the subnormal range to rest at 0 give the same bits in the paired forms as alone:
+// a lane flushes as the scalar filter does and, once at 0, stays there with its partner still ringing.
+TEST(Filter, PairedTailsFlushAsEachAlone) {
+    const int count = 40000;
+    std::vector<double> shortTail = Impulse(count), longTail(count, 0.0);
+    longTail[20000] = 1.0;  // still ringing while the other rests
+    CFilter a1, b1, a2, b2;
+    a1.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(3000), 0);
+    a2.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(3000), 0);
+    b1.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(200), 0);
+    b2.Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(200), 0);
+    std::vector<double> firstAlone = Filtered(a1, shortTail), secondAlone = Filtered(b1, longTail);
+    std::vector<double> first = shortTail, second = longTail;
+    CFilter::RenderSideBySide(a2, first.data(), nullptr, b2, second.data(), nullptr, count);
+    EXPECT_EQ(first, firstAlone);
+    EXPECT_EQ(second, secondAlone);
+
+    CFilter c1, d1, c2, d2;
+    for (CFilter* low : {&c1, &c2}) low->Init(kRate, CFilter::LowPass, 0, FrequencyToPitch(5000), 0);
+    for (CFilter* high : {&d1, &d2}) high->Init(kRate, CFilter::HighPass, 0, FrequencyToPitch(100), 0);
+    std::vector<double> series = Filtered(d1, Filtered(c1, shortTail)), together = shortTail;
+    CFilter::RenderInSeries(c2, nullptr, d2, nullptr, count, together.data(), nullptr);
+    EXPECT_EQ(together, series);
+}
+
+}  // namespace
