@@ -357,7 +357,19 @@ inline bool COscillator::PlaceEdge(double f, int* entry, double* mu) const {
 // The corrections of an edge of height h that happened f samples before frame `at` (counted from the read
 // position), added to the ring from `at` on, at most ringSize of them; returns the frame after the last one
 // corrected (`at` for none).
-int COscillator::AddEdge(int at, double f, double h) {
+int COscillator::AddEdge(int at, double f, double h) { return AddCorrections<1>(at, f, h, 0); }
+
+// AddEdge's corrections of the frames read alone: firstRead, + kUpdateInterval, ... counted from the read
+// position. Returns what AddEdge returns, so the pending count is the same either way.
+int COscillator::AddSpacedEdge(int at, double f, double h, int firstRead) {
+    // The edge's first correction read, `skipped` frames after its own.
+    const int skipped = (firstRead - at % kUpdateInterval + kUpdateInterval) % kUpdateInterval;
+    return AddCorrections<kUpdateInterval>(at, f, h, skipped);
+}
+
+// An edge's corrections of every kSpacing-th frame from `skipped` frames after its own on.
+template <int kSpacing>
+int COscillator::AddCorrections(int at, double f, double h, int skipped) {
     int entry;
     double mu;
     if (!PlaceEdge(f, &entry, &mu)) return at;
@@ -370,38 +382,12 @@ int COscillator::AddEdge(int at, double f, double h) {
         const int position = entry < O ? entry : entry % O;
         const int first = entry < O ? 0 : entry / O;
         const int count = std::min(taps.TapsFrom(position, first), ringSize);
-        StepCorrectionBlock(into, taps.Levels(position) + first, taps.Rises(position) + first, mu, h, count, true);
-        return at + count;
-    }
-    const double* S = stepSource->table->data;
-    const long long last = static_cast<long long>(stepSource->table->size) - 1;
-    int k = 0;
-    for (long long p = entry; k < ringSize && p < last; ++k, p += O) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
-    return at + k;
-}
-
-// AddEdge's corrections of the frames read alone: firstRead, + kUpdateInterval, ... counted from the read
-// position. Returns what AddEdge returns, so the pending count is the same either way.
-int COscillator::AddSpacedEdge(int at, double f, double h, int firstRead) {
-    int entry;
-    double mu;
-    if (!PlaceEdge(f, &entry, &mu)) return at;
-    const int O = stepSource->oversampling;
-    // The edge's first correction read, `skipped` frames after its own.
-    const int skipped = (firstRead - at % kUpdateInterval + kUpdateInterval) % kUpdateInterval;
-    double* into = &ring[readIndex + at];
-    const CEdgeTaps& taps = stepSource->edgeTaps;
-    if (taps.BuiltFrom(*stepSource)) {
-        // Every fourth of AddEdge's taps, from the first frame read on.
-        const int position = entry < O ? entry : entry % O;
-        const int first = entry < O ? 0 : entry / O;
-        const int count = std::min(taps.TapsFrom(position, first), ringSize);
-        if (skipped < count) {
-            const int tap = first + skipped;
-            const double* levels = taps.Levels(position) + tap;
-            const double* rises = taps.Rises(position) + tap;
-            for (int k = 0; k < count - skipped; k += kUpdateInterval)
-                into[skipped + k] += StepCorrectionSample(levels[k], rises[k], mu, h);
+        const double* levels = taps.Levels(position) + first;
+        const double* rises = taps.Rises(position) + first;
+        if (kSpacing == 1) {
+            StepCorrectionBlock(into, levels, rises, mu, h, count, true);
+        } else {
+            for (int k = skipped; k < count; k += kSpacing) into[k] += StepCorrectionSample(levels[k], rises[k], mu, h);
         }
         return at + count;
     }
@@ -409,6 +395,6 @@ int COscillator::AddSpacedEdge(int at, double f, double h, int firstRead) {
     const long long last = static_cast<long long>(stepSource->table->size) - 1;
     int k = 0;
     for (long long p = entry; k < ringSize && p < last; ++k, p += O)
-        if (k >= skipped && (k - skipped) % kUpdateInterval == 0) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
+        if (k >= skipped && (k - skipped) % kSpacing == 0) into[k] += StepCorrectionSample(S[p], S[p + 1] - S[p], mu, h);
     return at + k;
 }

@@ -79,6 +79,8 @@ private:
     bool PlaceEdge(double f, int* entry, double* mu) const;
     int AddEdge(int at, double f, double h);
     int AddSpacedEdge(int at, double f, double h, int firstRead);
+    template <int kSpacing>
+    int AddCorrections(int at, double f, double h, int skipped);
     void MakeRoom(int n);
 
     // Samples whose phase steps RenderMorph computes at once.
