@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 
@@ -379,6 +380,9 @@ private:
         const double* source;  // this stretch's input and output, by sample
         double* sink;
     };
+    // The state is stored and loaded as the pairs (x1, x2) and (y1, y2).
+    static_assert(offsetof(Lane, x2) == offsetof(Lane, x1) + sizeof(double), "x1, x2 as a pair");
+    static_assert(offsetof(Lane, y2) == offsetof(Lane, y1) + sizeof(double), "y1, y2 as a pair");
 
     void Finish() {
         int k = 0;
@@ -530,6 +534,7 @@ private:
                 out2[i] = ty * tgain;
             }
         }
+        // Each lane's state as StoreState leaves it.
         _mm_storeu_pd(&l0.x1, _mm_unpacklo_pd(x1, x2));
         _mm_storeu_pd(&l1.x1, _mm_unpackhi_pd(x1, x2));
         _mm_storeu_pd(&l0.y1, _mm_unpacklo_pd(y1, y2));
