@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 
@@ -176,18 +177,17 @@ public:
     void Plan(int from, int n) {
         next = 0;
         const int end = from + n;
-        int count = 0;
+        Asking asking{0, filter.coefficientPitch, filter.dirty};
         if (pitchMod == nullptr) {
-            if (filter.dirty && n > 0) Ask(&count, from, 0.0);
+            if (filter.dirty && n > 0) Ask(&asking, from, 0.0);
         } else {
             // The countdown is the number of samples before the interval's next refresh.
-            if (filter.dirty && countdown > 0 && n > 0) Ask(&count, from, pitchMod[from]);
+            if (filter.dirty && countdown > 0 && n > 0) Ask(&asking, from, pitchMod[from]);
             int i = from + countdown;
-            for (; i < end; i += kUpdateInterval) Ask(&count, i, pitchMod[i]);
+            for (; i < end; i += kUpdateInterval) Ask(&asking, i, pitchMod[i]);
             countdown = i - end;
         }
-        planned = count;
-        ComputeAsked();
+        ComputeAsked(asking.moving);
     }
 
     // One sample: the coefficients planned for it, then the section or sections. A second section's inputs
@@ -221,28 +221,27 @@ private:
         double b0, b1, b2, a1, a2;
     };
     void Take(const Coefficients& set) { c = set; }
-    // A refresh asked for on `frame`, the count-th of the stretch.
-    void Ask(int* count, int frame, double pitchOffset) {
-        offsets[*count] = pitchOffset;
-        frames[(*count)++] = frame;
-    }
-    // The asked refreshes' coefficients, stage by stage. One whose pitch or cutoff is the last computed
-    // keeps the coefficients before it, so it leaves the plan: nothing switches on its frame. The cutoffs
-    // of the pitches that moved are computed in one block (its limits are the refresh's for a quarter rate
-    // of at least 1 Hz).
-    void ComputeAsked() {
-        int moving = 0;
-        double previous = filter.coefficientPitch;  // as each refresh leaves it, taken or not
-        bool dirty = filter.dirty;
-        for (int k = 0; k < planned; ++k) {
-            const double p = filter.pitch + offsets[k];
-            if (dirty || p != previous) {
-                moved[moving] = k;
-                movedOffsets[moving++] = offsets[k];
-            }
-            dirty = false;
-            previous = p;
+    // The refreshes asked for so far whose pitch moved, and what the last one asked leaves behind.
+    struct Asking {
+        int moving;
+        double previous;  // the pitch, as each refresh leaves it, taken or not
+        bool dirty;
+    };
+    // A refresh asked for on `frame`. One whose pitch is the last computed keeps the coefficients before
+    // it, so it never enters the plan.
+    void Ask(Asking* asking, int frame, double pitchOffset) {
+        const double p = filter.pitch + pitchOffset;
+        if (asking->dirty || p != asking->previous) {
+            frames[asking->moving] = frame;
+            movedOffsets[asking->moving++] = pitchOffset;
         }
+        asking->dirty = false;
+        asking->previous = p;
+    }
+    // The coefficients of the `moving` refreshes whose pitch moved, stage by stage. One whose cutoff is the
+    // last computed leaves the plan too. Their cutoffs are computed in one block (its limits are the
+    // refresh's for a quarter rate of at least 1 Hz).
+    void ComputeAsked(int moving) {
         planned = moving > 0 ? StartMoved(moving) : 0;
         frames[planned] = -1;
         for (int k = 0; k < planned; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
@@ -262,12 +261,12 @@ private:
             for (int m = 0; m < moving; ++m) {
                 if (filter.TakeCutoff(movedOffsets[m], cutoffs[m])) {
                     asked[kept].w = angles[m];
-                    frames[kept++] = frames[moved[m]];
+                    frames[kept++] = frames[m];
                 }
             }
         } else {
             for (int m = 0; m < moving; ++m) {
-                if (filter.StartRefresh(movedOffsets[m], &asked[kept].w)) frames[kept++] = frames[moved[m]];
+                if (filter.StartRefresh(movedOffsets[m], &asked[kept].w)) frames[kept++] = frames[m];
             }
         }
         return kept;
@@ -284,9 +283,7 @@ private:
         double w, tangent, cosine;
     };
     Asked asked[kMaxRefreshes];
-    double offsets[kMaxRefreshes];
-    // The refreshes whose pitch moved: their index, offset, cutoff and angle.
-    int moved[kMaxRefreshes];
+    // The refreshes whose pitch moved: their offset, cutoff and angle (their frames first in `frames`).
     double movedOffsets[kMaxRefreshes], cutoffs[kMaxRefreshes], angles[kMaxRefreshes];
     Coefficients sets[kMaxRefreshes];
     int frames[kMaxRefreshes + 1];
@@ -383,6 +380,9 @@ private:
         const double* source;  // this stretch's input and output, by sample
         double* sink;
     };
+    // The state is stored and loaded as the pairs (x1, x2) and (y1, y2).
+    static_assert(offsetof(Lane, x2) == offsetof(Lane, x1) + sizeof(double), "x1, x2 as a pair");
+    static_assert(offsetof(Lane, y2) == offsetof(Lane, y1) + sizeof(double), "y1, y2 as a pair");
 
     void Finish() {
         int k = 0;
@@ -426,10 +426,14 @@ private:
         }
         lane.next = next;
         lane.c = c;
-        lane.x1 = x1;
-        lane.x2 = x2;
-        lane.y1 = y1;
-        lane.y2 = y2;
+        StoreState(lane, x1, x2, y1, y2);
+    }
+
+    // The state as two pairs, so that Finish's paired loads of it are forwarded from these stores instead
+    // of waiting for them to reach the cache.
+    static void StoreState(Lane& lane, double x1, double x2, double y1, double y2) {
+        _mm_storeu_pd(&lane.x1, _mm_set_pd(x2, x1));
+        _mm_storeu_pd(&lane.y1, _mm_set_pd(y2, y1));
     }
 
     // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
@@ -530,20 +534,14 @@ private:
                 out2[i] = ty * tgain;
             }
         }
-        _mm_storel_pd(&l0.x1, x1);
-        _mm_storeh_pd(&l1.x1, x1);
-        _mm_storel_pd(&l0.x2, x2);
-        _mm_storeh_pd(&l1.x2, x2);
-        _mm_storel_pd(&l0.y1, y1);
-        _mm_storeh_pd(&l1.y1, y1);
-        _mm_storel_pd(&l0.y2, y2);
-        _mm_storeh_pd(&l1.y2, y2);
+        // Each lane's state as StoreState leaves it.
+        _mm_storeu_pd(&l0.x1, _mm_unpacklo_pd(x1, x2));
+        _mm_storeu_pd(&l1.x1, _mm_unpackhi_pd(x1, x2));
+        _mm_storeu_pd(&l0.y1, _mm_unpacklo_pd(y1, y2));
+        _mm_storeu_pd(&l1.y1, _mm_unpackhi_pd(y1, y2));
         if (Third) {
             l2.c = tc;
-            l2.x1 = tx1;
-            l2.x2 = tx2;
-            l2.y1 = ty1;
-            l2.y2 = ty2;
+            StoreState(l2, tx1, tx2, ty1, ty2);
         }
     }
 
