@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "voice/BlockMath.h"
 #include "voice/SampleForms.h"
 
@@ -21,6 +25,23 @@ double DecayLevel(double p, double curve, double norm) { return curve == 0 ? 1.0
 // The attack phase at which the attack reaches `level`: the inverse of p -> (1 - e^(p · curve)) · norm.
 double AttackPhaseOfLevel(double level, double curve, double norm) {
     return curve == 0 ? level : std::log(1.0 - level / norm) / curve;
+}
+
+// 2^e for a positive normal x of [2^e, 2^(e+1)): x with its mantissa cleared. In a register where the
+// build has SSE2, as the 32-bit build would otherwise store the bits as two halves and load them back as
+// one double, a load the processor cannot forward from the stores.
+double BinadeStart(double x) {
+#if defined(__SSE2__)
+    const __m128d exponent = _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(x), exponent));
+#else
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7FF0000000000000u;
+    double start;
+    std::memcpy(&start, &bits, sizeof bits);
+    return start;
+#endif
 }
 
 }  // namespace
@@ -154,11 +175,7 @@ double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
         int run = 0;
         double rounded = 0.0;  // d
         if (reached >= kSmallestPhase && reached < kLargestPhase && step >= 0.0) {
-            uint64_t bits;
-            std::memcpy(&bits, &reached, sizeof bits);
-            bits &= 0x7FF0000000000000u;
-            double binadeStart;
-            std::memcpy(&binadeStart, &bits, sizeof bits);
+            const double binadeStart = BinadeStart(reached);
             const double binadeEnd = 2.0 * binadeStart;
             const double halfUnit = binadeStart * 0x1p-53;
             rounded = (reached + step) - reached;
