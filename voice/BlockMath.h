@@ -1,6 +1,7 @@
 // Block forms of the building blocks' per-sample exponentials, evaluated one, two or four samples at a time.
 #pragma once
 
+#include "voice/FastMath.h"
 #include "voice/VectorPath.h"
 
 class CWaveTable;
@@ -46,8 +47,6 @@ struct CBlockMath {
 const CBlockMath& BlockMathFor(VectorPath path);
 
 // A swept filter's cutoffs, computed for all of a stretch's coefficient refreshes at once.
-#include "voice/FastMath.h"
-
 constexpr double kFilterPi = 3.14159265358979323846;
 
 // The cutoff in Hz of a filter at `pitch` moved by `offset` octaves, held to [1 Hz, maxFrequency].

@@ -94,8 +94,8 @@ struct Avx2Lanes {
         const __m256d waveHere = _mm256_unpackhi_pd(evenHere, oddHere);
         const __m256d sineThere = _mm256_unpacklo_pd(evenThere, oddThere);
         const __m256d waveThere = _mm256_unpackhi_pd(evenThere, oddThere);
-        s->v = _mm256_add_pd(sineHere, _mm256_mul_pd(_mm256_sub_pd(sineThere, sineHere), fraction));
-        v->v = _mm256_add_pd(waveHere, _mm256_mul_pd(_mm256_sub_pd(waveThere, waveHere), fraction));
+        s->v = Lerp(sineHere, sineThere, fraction);
+        v->v = Lerp(waveHere, waveThere, fraction);
         return true;
     }
 
@@ -119,6 +119,11 @@ struct Avx2Lanes {
                                                       _mm_loadu_pd(d + at[3]), 1);
         const __m256d here = _mm256_unpacklo_pd(evenLanes, oddLanes);
         const __m256d there = _mm256_unpackhi_pd(evenLanes, oddLanes);
+        return Lerp(here, there, fraction);
+    }
+
+    // here + (there - here) · fraction, as LookupWave interpolates.
+    __attribute__((always_inline)) static __m256d Lerp(__m256d here, __m256d there, __m256d fraction) {
         return _mm256_add_pd(here, _mm256_mul_pd(_mm256_sub_pd(there, here), fraction));
     }
 

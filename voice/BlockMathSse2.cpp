@@ -83,8 +83,8 @@ struct Sse2Lanes {
         const __m128d sineThere = _mm_unpacklo_pd(firstNext, secondNext);
         const __m128d waveHere = _mm_unpackhi_pd(first, second);
         const __m128d waveThere = _mm_unpackhi_pd(firstNext, secondNext);
-        s->v = _mm_add_pd(sineHere, _mm_mul_pd(_mm_sub_pd(sineThere, sineHere), fraction));
-        v->v = _mm_add_pd(waveHere, _mm_mul_pd(_mm_sub_pd(waveThere, waveHere), fraction));
+        s->v = Lerp(sineHere, sineThere, fraction);
+        v->v = Lerp(waveHere, waveThere, fraction);
         return true;
     }
 
@@ -106,6 +106,11 @@ struct Sse2Lanes {
         const __m128d second = _mm_loadu_pd(d + k1);
         const __m128d here = _mm_unpacklo_pd(first, second);
         const __m128d there = _mm_unpackhi_pd(first, second);
+        return Lerp(here, there, fraction);
+    }
+
+    // here + (there - here) · fraction, as LookupWave interpolates.
+    __attribute__((always_inline)) static __m128d Lerp(__m128d here, __m128d there, __m128d fraction) {
         return _mm_add_pd(here, _mm_mul_pd(_mm_sub_pd(there, here), fraction));
     }
 

@@ -96,8 +96,7 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
 
     // Mix at the kit's gains as they are.
     ScaleBlock(mix, mix, outputScale, count, true);
-    ScaleBlock(outLeft + start, mix, targetGainLeft, count, false);
-    ScaleBlock(outRight + start, mix, targetGainRight, count, false);
+    MixIntoStereo(outLeft + start, outRight + start, mix, targetGainLeft, targetGainRight, count);
 
     if (mainEnvelope.IsIdle()) {
         silent = true;
