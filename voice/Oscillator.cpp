@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
 #include "voice/ScaleBlock.h"
@@ -30,6 +34,76 @@ bool IsConstant(const double* values, int count) {
     for (int i = 1; i < count; ++i)
         if (values[i] != values[0]) return false;
     return true;
+}
+
+// Bit i of a stretch's frame bits stands for its frame i; a stretch has at most 64 frames.
+using FrameBits = uint64_t;
+
+// Frames 0 .. n - 1, for 0 <= n <= 64.
+FrameBits FramesBelow(int n) { return n >= 64 ? ~FrameBits(0) : (FrameBits(1) << n) - 1; }
+
+int LowestFrame(FrameBits frames) { return __builtin_ctzll(frames); }
+
+// The pulse of frame i, 0 or 1, as a double.
+double PulseLevel(FrameBits high, int i) {
+    static constexpr double kLevels[2] = {0.0, 1.0};
+    return kLevels[(high >> i) & 1];
+}
+
+// The frames of a stretch that may hold an edge, from the phases before the wrap.
+struct EdgeFrames {
+    FrameBits wraps;      // sums[i] >= 1: the phase wraps, a rising edge
+    FrameBits aboveHalf;  // sums[i] > 0.5: a falling edge, unless the pulse is already high
+};
+
+EdgeFrames FindEdgeFrames(const double* sums, int n) {
+    EdgeFrames frames{0, 0};
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight frames' bits gathered in an int before they go into the 64-bit masks: 32-bit code shifts those
+    // as two halves.
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (; i + 8 <= n; i += 8) {
+        unsigned wraps = 0;
+        unsigned aboveHalf = 0;
+        for (int pair = 0; pair < 8; pair += 2) {
+            const __m128d s = _mm_loadu_pd(sums + i + pair);
+            wraps |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpge_pd(s, one))) << pair;
+            aboveHalf |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(s, half))) << pair;
+        }
+        frames.wraps |= FrameBits(wraps) << i;
+        frames.aboveHalf |= FrameBits(aboveHalf) << i;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (sums[i] >= 1.0) frames.wraps |= FrameBits(1) << i;
+        if (sums[i] > 0.5) frames.aboveHalf |= FrameBits(1) << i;
+    }
+    return frames;
+}
+
+// out[i] = 2 * (pulse + corrections[i]) - 1 for the n frames, the pulse of each from its bit in `high`;
+// without corrections 2 * pulse - 1.
+void WritePulses(FrameBits high, const double* corrections, int n, double* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (corrections != nullptr) {
+        // Two frames' pulses at a time, from their two bits.
+        alignas(16) static constexpr double kPairs[4][2] = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}};
+        const __m128d two = _mm_set1_pd(2.0);
+        const __m128d one = _mm_set1_pd(1.0);
+        for (; i + 2 <= n; i += 2) {
+            const __m128d pulses = _mm_load_pd(kPairs[(high >> i) & 3]);
+            const __m128d sum = _mm_add_pd(pulses, _mm_loadu_pd(corrections + i));
+            _mm_storeu_pd(out + i, _mm_sub_pd(_mm_mul_pd(two, sum), one));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const double level = PulseLevel(high, i);
+        out[i] = corrections != nullptr ? 2.0 * (level + corrections[i]) - 1.0 : 2.0 * level - 1.0;
+    }
 }
 
 }  // namespace
@@ -267,21 +341,23 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
 // corrections go into the frames from its own on. Then out = the pulse plus the corrections, scaled to
 // -1..1, and the ring's read position moves past the stretch. Given a first read frame, only the frames
 // read get their corrections and output; a frame's corrections add up in the same order either way.
+//
+// The frames that may hold an edge are found as bits first, so the search jumps from edge to edge instead
+// of testing frame after frame, a test whose outcome changes at every edge and is mispredicted there.
 void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out, int firstRead) {
     MakeRoom(n);
-    double pulses[kEdgeChunk];
+    const EdgeFrames candidates = FindEdgeFrames(sums, n);
     double pulse = pulseState;
+    FrameBits high = 0;                    // the frames settled whose pulse is 1
+    FrameBits ahead = FramesBelow(n);      // the frames not yet settled
     int correctedEnd = pendingCount;
-    int i = 0;
-    while (i < n) {
-        // Up to the next frame that may hold an edge: a wrap, or while low, a phase above one half (below
-        // the wrap the phase is the sum itself).
-        if (pulse == 0.0) {
-            while (i < n && !(sums[i] >= 1.0) && !(sums[i] > 0.5)) pulses[i++] = 0.0;
-        } else {
-            while (i < n && !(sums[i] >= 1.0)) pulses[i++] = pulse;
-        }
-        if (i == n) break;
+    for (;;) {
+        // The next frame that may hold an edge: a wrap, or while low a phase above one half (below the
+        // wrap the phase is the sum itself). The frames before it keep the pulse.
+        const FrameBits next = ahead & (pulse == 0.0 ? candidates.wraps | candidates.aboveHalf : candidates.wraps);
+        if (next == 0) break;
+        const int i = LowestFrame(next);
+        if (pulse != 0.0) high |= ahead & FramesBelow(i);
         double ph = sums[i];
         if (ph >= 1.0) {
             ph -= 1.0;
@@ -294,22 +370,22 @@ void COscillator::EdgesAndOutput(const double* sums, const double* increments, i
             correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, -1.0) : AddSpacedEdge(i, f, -1.0, firstRead));
             pulse = 1.0;
         }
-        pulses[i++] = pulse;
+        ahead &= ~FramesBelow(i + 1);
+        if (pulse != 0.0) high |= FrameBits(1) << i;
     }
+    if (pulse != 0.0) high |= ahead;
     pulseState = pulse;
-    const int from = firstRead < 0 ? 0 : firstRead;
-    const int spacing = firstRead < 0 ? 1 : kUpdateInterval;
-    if (ring.empty()) {
-        for (int i = from; i < n; i += spacing) out[i] = 2.0 * pulses[i] - 1.0;
-        return;
-    }
     // Frames without a correction hold 0, and pulse + 0 is the pulse itself.
-    const double* corrections = &ring[readIndex];
+    const double* corrections = ring.empty() ? nullptr : &ring[readIndex];
     if (firstRead < 0) {
-        for (int i = 0; i < n; ++i) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+        WritePulses(high, corrections, n, out);
     } else {
-        for (int i = firstRead; i < n; i += kUpdateInterval) out[i] = 2.0 * (pulses[i] + corrections[i]) - 1.0;
+        for (int i = firstRead; i < n; i += kUpdateInterval) {
+            const double level = PulseLevel(high, i);
+            out[i] = corrections != nullptr ? 2.0 * (level + corrections[i]) - 1.0 : 2.0 * level - 1.0;
+        }
     }
+    if (corrections == nullptr) return;
     pendingCount = correctedEnd > n ? correctedEnd - n : 0;
     readIndex += n;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,24 @@ TEST_F(BandLimitedSquare, ModulatorsRenderedForTheirCarriersDriveThemAsFullRende
     for (const int cut : {1, 3, 5, 64, 333}) {
         SCOPED_TRACE(cut);
         ASSERT_EQ(RenderPairs(tables, 3000, cut, true), expected);
+    }
+}
+
+// The edges of a stretch are found together; frame by frame, each call holds one frame at most. Both give the
+// same bits at any frequency, including ones whose wrap and fall share a frame, steps of a whole cycle or
+// more, no step, steps backwards and no number.
+TEST_F(BandLimitedSquare, StretchesFindTheEdgesFrameByFrameRendersFind) {
+    const double frequencies[] = {200, 1481, 15000, 30000, 44100, 100000, 0, -3000, std::nan(""), INFINITY};
+    const int count = 700;
+    for (const double frequency : frequencies) {
+        SCOPED_TRACE(frequency);
+        auto frameByFrame = Make(frequency);
+        std::vector<double> expected(count);
+        for (int i = 0; i < count; ++i) frameByFrame->RenderBandLimited(nullptr, expected.data() + i, 1);
+        auto whole = Make(frequency);
+        const std::vector<double> out = Render(*whole, count);
+        ASSERT_EQ(0, std::memcmp(out.data(), expected.data(), count * sizeof(double)));
+        EXPECT_EQ(whole->GetPendingCount(), frameByFrame->GetPendingCount());
     }
 }
 
