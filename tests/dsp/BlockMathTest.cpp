@@ -11,6 +11,7 @@
 
 #include "voice/BlockMath.h"
 #include "voice/CpuFeatures.h"
+#include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
 namespace {
@@ -187,6 +188,46 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
                 Scalar().morph(phases.data() + 2, tables.sineTable, *second, morphMod, 0.3f, expected.data(), count);
                 Packed().morph(phases.data() + 2, tables.sineTable, *second, morphMod, 0.3f, actual.data(), count);
                 ExpectSameBits(expected, actual, "morph");
+            }
+        }
+    }
+}
+
+// An edge's corrections at every start within a pack (0 to 7 frames into the ring), every length up to past a
+// whole edge and every room left in the ring after them: the frames in range get the scalar expression's
+// bits and every other frame keeps its own, -0 included. Ring and taps are allocated to size, so a read past
+// either is out of bounds.
+TEST_P(BlockMathPaths, StepCorrectionChangesOnlyItsRange) {
+    const std::vector<double> levels = Values(std::uniform_real_distribution<double>(-0.2, 1.2), {}, 80, 9);
+    const std::vector<double> rises = Values(std::uniform_real_distribution<double>(-0.1, 0.1), {}, 80, 10);
+    const std::vector<double> pending = Values(std::uniform_real_distribution<double>(-0.5, 0.5), {-0.0}, 80, 11);
+    const double mu = 0.3711, h = -1.75;
+    for (bool accumulate : {true, false}) {
+        for (int before = 0; before < 8; ++before) {
+            for (int after = 0; after < 5; ++after) {
+                for (int count = 0; count <= 70; ++count) {
+                    const int length = before + count + after;
+                    std::vector<double> ring(static_cast<size_t>(length));
+                    for (int k = 0; k < length; ++k) {
+                        const bool inRange = k >= before && k < before + count;
+                        ring[k] = inRange ? pending[k - before] : (k % 2 == 0 ? -0.0 : 1000.0 + k);
+                    }
+                    std::vector<double> expected = ring;
+                    for (int i = 0; i < count; ++i) {
+                        const double correction = StepCorrectionSample(levels[i], rises[i], mu, h);
+                        expected[before + i] = accumulate ? expected[before + i] + correction : correction;
+                    }
+                    const std::vector<double> levelTaps(levels.begin(), levels.begin() + count);
+                    const std::vector<double> riseTaps(rises.begin(), rises.begin() + count);
+                    Packed().stepCorrection(ring.data() + before, levelTaps.data(), riseTaps.data(), mu, h, count,
+                                            accumulate);
+                    ExpectSameBits(expected, ring, "step correction");
+                    if (HasFailure()) {
+                        ADD_FAILURE() << "with " << before << " frames before, " << count << " in range, " << after
+                                      << " after" << (accumulate ? ", accumulated" : "");
+                        return;
+                    }
+                }
             }
         }
     }
