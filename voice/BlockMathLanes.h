@@ -98,15 +98,18 @@ VORBIX_LANE_INLINE bool Curved(typename L::Pack x) {
            L::AllWithin(x, Constant<L>(c.exp2Limit));
 }
 
-// Two packs a step, so that two independent exponentials overlap and each constant read serves both: the
-// 32-bit build has too few registers to hold the constants.
+// Two-lane packs go two a step, so that two independent exponentials overlap and each constant read serves
+// both: the 32-bit build has too few registers to hold the constants. Four-lane packs gain nothing from it.
+template <class L>
+constexpr bool kTwoPacksAStep = L::kLanes == 2;
+
 template <class L>
 void ExponentialGain(double* signal, const double* control, int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
     constexpr int kLanes = L::kLanes;
     int i = 0;
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
         const Pack x0 = L::Load(control + i);
         const Pack x1 = L::Load(control + i + kLanes);
         if (Curved<L>(x0) && Curved<L>(x1)) {
@@ -123,7 +126,7 @@ void ExponentialGain(double* signal, const double* control, int count) {
     for (; i < count; ++i) signal[i] = ExponentialGainSample(signal[i], control[i]);
 }
 
-// Two packs a step, as ExponentialGain takes them.
+// Two-lane packs two a step, as ExponentialGain takes them.
 template <class L>
 void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
     using Pack = typename L::Pack;
@@ -132,7 +135,7 @@ void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
     int i = 0;
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
         const Pack octaves0 = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
         const Pack octaves1 = L::Load(pitchMod + i + kLanes) + pitches - Constant<L>(c.five);
         if (!(L::AllWithin(octaves0, Constant<L>(c.exp2Limit)) && L::AllWithin(octaves1, Constant<L>(c.exp2Limit))))
@@ -186,8 +189,8 @@ void Curve(double* level, double curve, double norm, int count) {
     const Pack curves = L::Splat(curve);
     const Pack norms = L::Splat(norm);
     int i = 0;
-    // Two packs a step, as ExponentialGain takes them.
-    for (; i + 2 * L::kLanes <= count; i += 2 * L::kLanes) {
+    // Two-lane packs two a step, as ExponentialGain takes them.
+    for (; kTwoPacksAStep<L> && i + 2 * L::kLanes <= count; i += 2 * L::kLanes) {
         const Pack argument0 = L::Load(level + i) * curves;
         const Pack argument1 = L::Load(level + i + L::kLanes) * curves;
         if (!(L::AllWithin(argument0, Constant<L>(c.expLimit)) && L::AllWithin(argument1, Constant<L>(c.expLimit))))
