@@ -73,39 +73,84 @@ VORBIX_LANE_INLINE typename L::Pack Exp(typename L::Pack x) {
     return ScaledPowerOfTwo<L>(shifted, (x - k * Constant<L>(c.stepHi)) - k * Constant<L>(c.stepLo));
 }
 
+// The gain of one pack, as ExponentialGainSample has it lane by lane.
+template <class L>
+VORBIX_LANE_INLINE void ExponentialGainPack(double* signal, const double* control) {
+    const CLaneConstants& c = kLaneConstants;
+    const typename L::Pack x = L::Load(control);
+    // An envelope at rest (0) or holding (1) gives gains of exactly 0 and 1: 2^0 - 1 and 2^1 - 1.
+    if (L::AllEqual(x, Constant<L>(c.zero))) {
+        L::Store(signal, L::Load(signal) * Constant<L>(c.zero));
+    } else if (L::AllEqual(x, Constant<L>(c.one))) {
+        L::Store(signal, L::Load(signal) * Constant<L>(c.one));
+    } else if (L::AllWithin(x, Constant<L>(c.exp2Limit))) {
+        L::Store(signal, L::Load(signal) * (Exp2<L>(x) - Constant<L>(c.one)));
+    } else {
+        for (int j = 0; j < L::kLanes; ++j) signal[j] = ExponentialGainSample(signal[j], control[j]);
+    }
+}
+
+// Within ±exp2Limit and neither all at rest nor all holding: a pack ExponentialGainPack takes through Exp2.
+template <class L>
+VORBIX_LANE_INLINE bool Curved(typename L::Pack x) {
+    const CLaneConstants& c = kLaneConstants;
+    return !L::AllEqual(x, Constant<L>(c.zero)) && !L::AllEqual(x, Constant<L>(c.one)) &&
+           L::AllWithin(x, Constant<L>(c.exp2Limit));
+}
+
+// Two-lane packs go two a step, so that two independent exponentials overlap and each constant read serves
+// both: the 32-bit build has too few registers to hold the constants. Four-lane packs gain nothing from it.
+template <class L>
+constexpr bool kTwoPacksAStep = L::kLanes == 2;
+
 template <class L>
 void ExponentialGain(double* signal, const double* control, int count) {
+    using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
+    constexpr int kLanes = L::kLanes;
     int i = 0;
-    for (; i + L::kLanes <= count; i += L::kLanes) {
-        const typename L::Pack x = L::Load(control + i);
-        // An envelope at rest (0) or holding (1) gives gains of exactly 0 and 1: 2^0 - 1 and 2^1 - 1.
-        if (L::AllEqual(x, Constant<L>(c.zero))) {
-            L::Store(signal + i, L::Load(signal + i) * Constant<L>(c.zero));
-        } else if (L::AllEqual(x, Constant<L>(c.one))) {
-            L::Store(signal + i, L::Load(signal + i) * Constant<L>(c.one));
-        } else if (L::AllWithin(x, Constant<L>(c.exp2Limit))) {
-            L::Store(signal + i, L::Load(signal + i) * (Exp2<L>(x) - Constant<L>(c.one)));
+    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
+        const Pack x0 = L::Load(control + i);
+        const Pack x1 = L::Load(control + i + kLanes);
+        if (Curved<L>(x0) && Curved<L>(x1)) {
+            const Pack gain0 = Exp2<L>(x0) - Constant<L>(c.one);
+            const Pack gain1 = Exp2<L>(x1) - Constant<L>(c.one);
+            L::Store(signal + i, L::Load(signal + i) * gain0);
+            L::Store(signal + i + kLanes, L::Load(signal + i + kLanes) * gain1);
         } else {
-            for (int j = i; j < i + L::kLanes; ++j) signal[j] = ExponentialGainSample(signal[j], control[j]);
+            ExponentialGainPack<L>(signal + i, control + i);
+            ExponentialGainPack<L>(signal + i + kLanes, control + i + kLanes);
         }
     }
+    for (; i + kLanes <= count; i += kLanes) ExponentialGainPack<L>(signal + i, control + i);
     for (; i < count; ++i) signal[i] = ExponentialGainSample(signal[i], control[i]);
 }
 
+// Two-lane packs two a step, as ExponentialGain takes them.
 template <class L>
 void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
+    constexpr int kLanes = L::kLanes;
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
     int i = 0;
-    for (; i + L::kLanes <= count; i += L::kLanes) {
+    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
+        const Pack octaves0 = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
+        const Pack octaves1 = L::Load(pitchMod + i + kLanes) + pitches - Constant<L>(c.five);
+        if (!(L::AllWithin(octaves0, Constant<L>(c.exp2Limit)) && L::AllWithin(octaves1, Constant<L>(c.exp2Limit))))
+            break;  // the pack at a time loop takes the lanes out of range
+        const Pack power0 = Exp2<L>(octaves0);
+        const Pack power1 = Exp2<L>(octaves1);
+        L::Store(increment + i, Constant<L>(c.a440) * power0 / rate);
+        L::Store(increment + i + kLanes, Constant<L>(c.a440) * power1 / rate);
+    }
+    for (; i + kLanes <= count; i += kLanes) {
         const Pack octaves = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
         if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
             L::Store(increment + i, Constant<L>(c.a440) * Exp2<L>(octaves) / rate);
         } else {
-            for (int j = i; j < i + L::kLanes; ++j) increment[j] = PitchIncrementSample(pitchMod[j], pitch, sampleRate);
+            for (int j = i; j < i + kLanes; ++j) increment[j] = PitchIncrementSample(pitchMod[j], pitch, sampleRate);
         }
     }
     for (; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
@@ -144,6 +189,17 @@ void Curve(double* level, double curve, double norm, int count) {
     const Pack curves = L::Splat(curve);
     const Pack norms = L::Splat(norm);
     int i = 0;
+    // Two-lane packs two a step, as ExponentialGain takes them.
+    for (; kTwoPacksAStep<L> && i + 2 * L::kLanes <= count; i += 2 * L::kLanes) {
+        const Pack argument0 = L::Load(level + i) * curves;
+        const Pack argument1 = L::Load(level + i + L::kLanes) * curves;
+        if (!(L::AllWithin(argument0, Constant<L>(c.expLimit)) && L::AllWithin(argument1, Constant<L>(c.expLimit))))
+            break;  // the pack at a time loop takes the lanes out of range
+        const Pack rise0 = (Constant<L>(c.one) - Exp<L>(argument0)) * norms;
+        const Pack rise1 = (Constant<L>(c.one) - Exp<L>(argument1)) * norms;
+        L::Store(level + i, kDecay ? Constant<L>(c.one) - rise0 : rise0);
+        L::Store(level + i + L::kLanes, kDecay ? Constant<L>(c.one) - rise1 : rise1);
+    }
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack argument = L::Load(level + i) * curves;
         if (L::AllWithin(argument, Constant<L>(c.expLimit))) {

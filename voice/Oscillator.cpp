@@ -36,18 +36,32 @@ bool IsConstant(const double* values, int count) {
     return true;
 }
 
-// Bit i of a stretch's frame bits stands for its frame i; a stretch has at most 64 frames.
-using FrameBits = uint64_t;
+// A stretch's frames as bits in words of the machine's width, bit j of word w for frame w * kWordFrames + j:
+// 32-bit code then never shifts, tests or counts a 64-bit mask as two halves.
+using FrameWord = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
+constexpr int kWordFrames = 8 * static_cast<int>(sizeof(FrameWord));
+constexpr int kFrameWords = 64 / kWordFrames;  // a stretch has at most 64 frames
 
-// Frames 0 .. n - 1, for 0 <= n <= 64.
-FrameBits FramesBelow(int n) { return n >= 64 ? ~FrameBits(0) : (FrameBits(1) << n) - 1; }
+struct FrameBits {
+    FrameWord words[kFrameWords];
+};
 
-int LowestFrame(FrameBits frames) { return __builtin_ctzll(frames); }
+// Frames 0 .. n - 1 of a word, for 0 <= n <= kWordFrames.
+FrameWord FramesBelow(int n) { return n >= kWordFrames ? ~FrameWord(0) : (FrameWord(1) << n) - 1; }
+
+int LowestFrame(FrameWord frames) {
+    return sizeof(FrameWord) > 4 ? __builtin_ctzll(frames) : __builtin_ctz(static_cast<uint32_t>(frames));
+}
+
+// Bits i and i + 1 of the frames, for even i: a pair never straddles two words.
+unsigned PairAt(const FrameBits& frames, int i) {
+    return static_cast<unsigned>(frames.words[i / kWordFrames] >> (i % kWordFrames)) & 3;
+}
 
 // The pulse of frame i, 0 or 1, as a double.
-double PulseLevel(FrameBits high, int i) {
+double PulseLevel(const FrameBits& high, int i) {
     static constexpr double kLevels[2] = {0.0, 1.0};
-    return kLevels[(high >> i) & 1];
+    return kLevels[(high.words[i / kWordFrames] >> (i % kWordFrames)) & 1];
 }
 
 // The frames of a stretch that may hold an edge, from the phases before the wrap.
@@ -57,11 +71,10 @@ struct EdgeFrames {
 };
 
 EdgeFrames FindEdgeFrames(const double* sums, int n) {
-    EdgeFrames frames{0, 0};
+    EdgeFrames frames{};
     int i = 0;
 #if defined(__SSE2__)
-    // Eight frames' bits gathered in an int before they go into the 64-bit masks: 32-bit code shifts those
-    // as two halves.
+    // Eight frames' bits gathered in an int before they go into a word.
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d half = _mm_set1_pd(0.5);
     for (; i + 8 <= n; i += 8) {
@@ -72,20 +85,20 @@ EdgeFrames FindEdgeFrames(const double* sums, int n) {
             wraps |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpge_pd(s, one))) << pair;
             aboveHalf |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(s, half))) << pair;
         }
-        frames.wraps |= FrameBits(wraps) << i;
-        frames.aboveHalf |= FrameBits(aboveHalf) << i;
+        frames.wraps.words[i / kWordFrames] |= FrameWord(wraps) << (i % kWordFrames);
+        frames.aboveHalf.words[i / kWordFrames] |= FrameWord(aboveHalf) << (i % kWordFrames);
     }
 #endif
     for (; i < n; ++i) {
-        if (sums[i] >= 1.0) frames.wraps |= FrameBits(1) << i;
-        if (sums[i] > 0.5) frames.aboveHalf |= FrameBits(1) << i;
+        if (sums[i] >= 1.0) frames.wraps.words[i / kWordFrames] |= FrameWord(1) << (i % kWordFrames);
+        if (sums[i] > 0.5) frames.aboveHalf.words[i / kWordFrames] |= FrameWord(1) << (i % kWordFrames);
     }
     return frames;
 }
 
 // out[i] = 2 * (pulse + corrections[i]) - 1 for the n frames, the pulse of each from its bit in `high`;
 // without corrections 2 * pulse - 1.
-void WritePulses(FrameBits high, const double* corrections, int n, double* out) {
+void WritePulses(const FrameBits& high, const double* corrections, int n, double* out) {
     int i = 0;
 #if defined(__SSE2__)
     if (corrections != nullptr) {
@@ -94,7 +107,7 @@ void WritePulses(FrameBits high, const double* corrections, int n, double* out) 
         const __m128d two = _mm_set1_pd(2.0);
         const __m128d one = _mm_set1_pd(1.0);
         for (; i + 2 <= n; i += 2) {
-            const __m128d pulses = _mm_load_pd(kPairs[(high >> i) & 3]);
+            const __m128d pulses = _mm_load_pd(kPairs[PairAt(high, i)]);
             const __m128d sum = _mm_add_pd(pulses, _mm_loadu_pd(corrections + i));
             _mm_storeu_pd(out + i, _mm_sub_pd(_mm_mul_pd(two, sum), one));
         }
@@ -345,35 +358,44 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
 // The frames that may hold an edge are found as bits first, so the search jumps from edge to edge instead
 // of testing frame after frame, a test whose outcome changes at every edge and is mispredicted there.
 void COscillator::EdgesAndOutput(const double* sums, const double* increments, int n, double* out, int firstRead) {
+    static_assert(kEdgeChunk <= kFrameWords * kWordFrames, "a stretch's frames fit its bits");
     MakeRoom(n);
     const EdgeFrames candidates = FindEdgeFrames(sums, n);
     double pulse = pulseState;
-    FrameBits high = 0;                    // the frames settled whose pulse is 1
-    FrameBits ahead = FramesBelow(n);      // the frames not yet settled
+    FrameBits high{};  // the frames whose pulse is 1
     int correctedEnd = pendingCount;
-    for (;;) {
-        // The next frame that may hold an edge: a wrap, or while low a phase above one half (below the
-        // wrap the phase is the sum itself). The frames before it keep the pulse.
-        const FrameBits next = ahead & (pulse == 0.0 ? candidates.wraps | candidates.aboveHalf : candidates.wraps);
-        if (next == 0) break;
-        const int i = LowestFrame(next);
-        if (pulse != 0.0) high |= ahead & FramesBelow(i);
-        double ph = sums[i];
-        if (ph >= 1.0) {
-            ph -= 1.0;
-            const double f = ph / increments[i];
-            correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, 1.0) : AddSpacedEdge(i, f, 1.0, firstRead));
-            pulse = 0.0;
+    for (int w = 0; w * kWordFrames < n; ++w) {
+        const int base = w * kWordFrames;
+        const FrameWord wraps = candidates.wraps.words[w];
+        const FrameWord edges = wraps | candidates.aboveHalf.words[w];
+        FrameWord settledHigh = 0;                // the word's frames settled whose pulse is 1
+        FrameWord ahead = FramesBelow(n - base);  // the word's frames not yet settled
+        for (;;) {
+            // The next frame that may hold an edge: a wrap, or while low a phase above one half (below the
+            // wrap the phase is the sum itself). The frames before it keep the pulse.
+            const FrameWord next = ahead & (pulse == 0.0 ? edges : wraps);
+            if (next == 0) break;
+            const int j = LowestFrame(next);
+            const int i = base + j;
+            if (pulse != 0.0) settledHigh |= ahead & FramesBelow(j);
+            double ph = sums[i];
+            if (ph >= 1.0) {
+                ph -= 1.0;
+                const double f = ph / increments[i];
+                correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, 1.0) : AddSpacedEdge(i, f, 1.0, firstRead));
+                pulse = 0.0;
+            }
+            if (pulse == 0.0 && ph > 0.5) {
+                const double f = (ph - 0.5) / increments[i];
+                correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, -1.0) : AddSpacedEdge(i, f, -1.0, firstRead));
+                pulse = 1.0;
+            }
+            ahead &= ~FramesBelow(j + 1);
+            if (pulse != 0.0) settledHigh |= FrameWord(1) << j;
         }
-        if (pulse == 0.0 && ph > 0.5) {
-            const double f = (ph - 0.5) / increments[i];
-            correctedEnd = std::max(correctedEnd, firstRead < 0 ? AddEdge(i, f, -1.0) : AddSpacedEdge(i, f, -1.0, firstRead));
-            pulse = 1.0;
-        }
-        ahead &= ~FramesBelow(i + 1);
-        if (pulse != 0.0) high |= FrameBits(1) << i;
+        if (pulse != 0.0) settledHigh |= ahead;
+        high.words[w] = settledHigh;
     }
-    if (pulse != 0.0) high |= ahead;
     pulseState = pulse;
     // Frames without a correction hold 0, and pulse + 0 is the pulse itself.
     const double* corrections = ring.empty() ? nullptr : &ring[readIndex];
