@@ -96,6 +96,11 @@ EdgeFrames FindEdgeFrames(const double* sums, int n) {
     return frames;
 }
 
+// The output of frame i at pulse level `level`: 2 * (level + correction) - 1, or 2 * level - 1 without corrections.
+double PulseOutput(double level, const double* corrections, int i) {
+    return corrections != nullptr ? 2.0 * (level + corrections[i]) - 1.0 : 2.0 * level - 1.0;
+}
+
 // out[i] = 2 * (pulse + corrections[i]) - 1 for the n frames, the pulse of each from its bit in `high`;
 // without corrections 2 * pulse - 1.
 void WritePulses(const FrameBits& high, const double* corrections, int n, double* out) {
@@ -113,10 +118,7 @@ void WritePulses(const FrameBits& high, const double* corrections, int n, double
         }
     }
 #endif
-    for (; i < n; ++i) {
-        const double level = PulseLevel(high, i);
-        out[i] = corrections != nullptr ? 2.0 * (level + corrections[i]) - 1.0 : 2.0 * level - 1.0;
-    }
+    for (; i < n; ++i) out[i] = PulseOutput(PulseLevel(high, i), corrections, i);
 }
 
 }  // namespace
@@ -402,10 +404,7 @@ void COscillator::EdgesAndOutput(const double* sums, const double* increments, i
     if (firstRead < 0) {
         WritePulses(high, corrections, n, out);
     } else {
-        for (int i = firstRead; i < n; i += kUpdateInterval) {
-            const double level = PulseLevel(high, i);
-            out[i] = corrections != nullptr ? 2.0 * (level + corrections[i]) - 1.0 : 2.0 * level - 1.0;
-        }
+        for (int i = firstRead; i < n; i += kUpdateInterval) out[i] = PulseOutput(PulseLevel(high, i), corrections, i);
     }
     if (corrections == nullptr) return;
     pendingCount = correctedEnd > n ? correctedEnd - n : 0;
