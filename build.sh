@@ -67,11 +67,13 @@ build_preset() {
 # Stages that run side by side (the Windows tests and the sanitizer presets) each get a display of their own:
 # XVFB_FIRST is where the search for a free display number starts, and only the wine prefixes named in
 # WINE_PREFIXES are stopped, so one stage never takes down another's wine server.
+# -noreset: by default the server resets whenever its last client leaves, and a test connecting during
+# that reset is refused or cut off (a cut-off connection is a SIGPIPE); tests come and go all the time.
 with_display() {
     if [[ -n "${DISPLAY:-}" ]]; then
         "$@"
     else
-        xvfb-run -a -n "${XVFB_FIRST:-99}" -s "-screen 0 1280x1024x24" bash -c '
+        xvfb-run -a -n "${XVFB_FIRST:-99}" -s "-screen 0 1280x1024x24 -noreset" bash -c '
             "$@"; rc=$?
             for prefix in ${WINE_PREFIXES:-build/*/wineprefix}; do
                 [[ -d $prefix ]] && WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null

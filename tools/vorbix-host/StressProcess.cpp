@@ -88,7 +88,7 @@ void InstallCrashHandlers() {
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE}) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
         if (current.sa_handler != SIG_DFL) continue;  // a sanitizer's handler reports better
