@@ -36,6 +36,7 @@ struct Avx2Lanes {
     static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
     static Pack Repeat(const CRepeated& c) { return {_mm256_load_pd(c.lanes)}; }
+    static Pack Of(const double (&x)[4]) { return {_mm256_set_pd(x[3], x[2], x[1], x[0])}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
