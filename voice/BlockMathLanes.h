@@ -315,13 +315,21 @@ void MorphSetPaired(const CMorphSet& set, const CWaveTable& table, double morph,
     };
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
-        double phases[N][kLanes];
-        for (int j = 0; j < kLanes; ++j)
-            for (int k = 0; k < N; ++k) phases[k][j] = step(k, i + j);
+        // The packs built from the phases in registers: stored one by one and read as a pack, the phases
+        // would wait to be written first.
+        Pack p[N];
+        {
+            double phases[N][kLanes];
+            for (int j = 0; j < kLanes; ++j)
+                for (int k = 0; k < N; ++k) phases[k][j] = step(k, i + j);
+            for (int k = 0; k < N; ++k) p[k] = L::Of(phases[k]);
+        }
         Pack s[N], v[N];
         bool inside = true;
-        for (int k = 0; k < N && inside; ++k) inside = L::LookupPairs(tables, L::Of(phases[k]), &s[k], &v[k]);
+        for (int k = 0; k < N && inside; ++k) inside = L::LookupPairs(tables, p[k], &s[k], &v[k]);
         if (!inside) {
+            alignas(32) double phases[N][kLanes];
+            for (int k = 0; k < N; ++k) L::Store(phases[k], p[k]);
             samplesAt(i, phases, kLanes);
             continue;
         }
