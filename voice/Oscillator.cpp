@@ -12,7 +12,6 @@
 
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
-#include "voice/ScaleBlock.h"
 #include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
