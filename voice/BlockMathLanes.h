@@ -11,8 +11,8 @@
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
 // Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
 // LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry;
-// Of(lanes), the pack of kLanes doubles; LookupPairs(tables, p, s, v), the same read from the table's pairs with the sine (CWaveTable::PairsWith,
-// not null in tables.pairs); and PowersOfTwo(shifted, hi,
+// LookupPairs(tables, p, s, v), the same read from the table's pairs with the sine (CWaveTable::PairsWith,
+// not null in tables.pairs); Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -367,8 +367,8 @@ void MorphSetOf(const CMorphSet& set, const CWaveTable& table, double morph, int
     }
 }
 
-// One sine, paired with the table, and every morph modulated or none: one pass; anything else one
-// oscillator at a time.
+// One sine, paired with the table, and every morph modulated or none (and modulated waves not mixed, which
+// no voice asks for): one pass; anything else one oscillator at a time.
 template <class L>
 void MorphSet(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
     bool oneSine = set.n >= 1 && set.n <= kMorphSetMax && table.PairsWith(*set.sines[0]) != nullptr;
@@ -378,13 +378,10 @@ void MorphSet(const CMorphSet& set, const CWaveTable& table, double morph, int c
         modulated += set.morphMods[k] != nullptr ? 1 : 0;
     }
     const bool mixed = set.weights != nullptr;
-    if (!oneSine || (modulated != 0 && modulated != set.n)) {
+    if (!oneSine || (modulated != 0 && (modulated != set.n || mixed))) {
         MorphSetEach(Morph<L>, set, table, morph, count);
     } else if (modulated != 0) {
-        if (mixed)
-            MorphSetOf<L, true, true>(set, table, morph, count);
-        else
-            MorphSetOf<L, true, false>(set, table, morph, count);
+        MorphSetOf<L, true, false>(set, table, morph, count);
     } else if (mixed) {
         MorphSetOf<L, false, true>(set, table, morph, count);
     } else {
