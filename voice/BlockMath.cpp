@@ -74,11 +74,49 @@ void StepCorrectionScalar(double* ring, const double* levels, const double* rise
     }
 }
 
+void MorphSetScalar(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    MorphSetEach(MorphScalar, set, table, morph, count);
+}
+
 const CBlockMath kBlockMathScalar = {ExponentialGainScalar, PitchIncrementScalar, ClampedIncrementScalar,
                                      AttackCurveScalar,     DecayCurveScalar,     MorphScalar,
-                                     StepCorrectionScalar};
+                                     StepCorrectionScalar,  MorphSetScalar};
+
+// Phases are stepped, and waves weighted into the mix, a stretch of this many samples at a time.
+constexpr int kMorphSetStretch = 64;
 
 }  // namespace
+
+void MorphSetEach(MorphFunction each, const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    double phases[kMorphSetStretch];
+    double wave[kMorphSetStretch];
+    for (int done = 0; done < count; done += kMorphSetStretch) {
+        const int n = count - done < kMorphSetStretch ? count - done : kMorphSetStretch;
+        for (int k = 0; k < set.n; ++k) {
+            double ph = set.phase[k];
+            const double* increments = set.increments[k] + done;
+            for (int i = 0; i < n; ++i) {
+                phases[i] = ph;
+                ph = ph + increments[i];
+                if (ph >= 1.0) ph -= 1.0;
+            }
+            set.phase[k] = ph;
+            const double* morphMod = set.morphMods[k] != nullptr ? set.morphMods[k] + done : nullptr;
+            if (set.weights == nullptr) {
+                each(phases, *set.sines[k], table, morphMod, morph, set.outs[k] + done, n);
+                continue;
+            }
+            each(phases, *set.sines[k], table, morphMod, morph, wave, n);
+            double* mix = set.mix + done;
+            const double weight = set.weights[k];
+            if (k == 0) {
+                for (int i = 0; i < n; ++i) mix[i] = wave[i] * weight;
+            } else {
+                for (int i = 0; i < n; ++i) mix[i] = mix[i] + wave[i] * weight;
+            }
+        }
+    }
+}
 
 namespace {
 // Local, so that each wrapper below takes the path with a few instructions of its own rather than a call.
@@ -121,6 +159,10 @@ void DecayCurveBlock(double* level, double curve, double norm, int count) {
 void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                 double morph, double* out, int count) {
     ChosenBlockMath().morph(phases, sine, table, morphMod, morph, out, count);
+}
+
+void MorphSetBlock(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    ChosenBlockMath().morphSet(set, table, morph, count);
 }
 
 void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,

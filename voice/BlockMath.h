@@ -24,6 +24,24 @@ void DecayCurveBlock(double* level, double curve, double norm, int count);
 // out[i] = MorphSample(sine, table, phases[i], m) with m = morphMod[i] * morph, or morph when morphMod is null.
 void MorphBlock(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                 double morph, double* out, int count);
+// Several oscillators' morphs over one second table, stepped and read in one pass.
+constexpr int kMorphSetMax = 3;
+struct CMorphSet {
+    int n;  // 1 .. kMorphSetMax
+    // Oscillator k reads sample i at phase[k], then steps it: phase[k] += increments[k][i], less 1 from 1 on.
+    double* phase;
+    const double* increments[kMorphSetMax];
+    const CWaveTable* sines[kMorphSetMax];
+    const double* morphMods[kMorphSetMax];  // each may be null
+    double* outs[kMorphSetMax];             // without weights
+    const double* weights;                  // null: each wave into its own out
+    double* mix;                            // with weights
+};
+// wave_k[i] = MorphBlock's out[i] for oscillator k's phases, sine and morphMod, k < n; then outs[k][i] =
+// wave_k[i], or with weights mix[i] = wave_0[i] * weights[0], then mix[i] + wave_k[i] * weights[k] for
+// k = 1 .. n - 1, the roundings of ScaleBlock. The outs and the mix are none of the inputs.
+void MorphSetBlock(const CMorphSet& set, const CWaveTable& table, double morph, int count);
+
 // ring[i] = ring[i] + StepCorrectionSample(levels[i], rises[i], mu, h), or without `accumulate`
 // ring[i] = StepCorrectionSample(...): one edge's corrections added to the frames still pending, or started.
 void StepCorrectionBlock(double* ring, const double* levels, const double* rises, double mu, double h, int count,
@@ -41,7 +59,13 @@ struct CBlockMath {
                   double morph, double* out, int count);
     void (*stepCorrection)(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                            bool accumulate);
+    void (*morphSet)(const CMorphSet& set, const CWaveTable& table, double morph, int count);
 };
+
+using MorphFunction = void (*)(const double* phases, const CWaveTable& sine, const CWaveTable& table,
+                               const double* morphMod, double morph, double* out, int count);
+// MorphSetBlock made of one oscillator's morphs at a time, each by `each`: the form every path can take.
+void MorphSetEach(MorphFunction each, const CMorphSet& set, const CWaveTable& table, double morph, int count);
 
 // The implementations of a path; a path this build does not have gives the scalar ones.
 const CBlockMath& BlockMathFor(VectorPath path);

@@ -36,6 +36,7 @@ struct Avx2Lanes {
     static void Store(double* at, Pack x) { _mm256_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm256_set1_pd(x)}; }
     static Pack Repeat(const CRepeated& c) { return {_mm256_load_pd(c.lanes)}; }
+    static Pack Of(const double (&x)[4]) { return {_mm256_set_pd(x[3], x[2], x[1], x[0])}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm256_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm256_max_pd(a.v, b.v)}; }
@@ -84,12 +85,27 @@ struct Avx2Lanes {
         __m256d fraction;
         alignas(16) int32_t at[4];
         if (!Positions(tables, p, &fraction, at)) return false;
-        const double* pairs = tables.pairs;
+#if defined(__x86_64__)
+        // The byte offsets of the lanes' pairs, 16 per entry, shifted in one instruction and read unsigned,
+        // so no lane's offset needs an addition and a widening of its own (a paired table is far smaller
+        // than 2^28 entries). The 32-bit build, short of registers, is quicker with the plain indexing.
+        const __m128i bytes = _mm_slli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), 4);
+        const char* pairs = reinterpret_cast<const char*>(tables.pairs);
+        const double* pair0 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
+        const double* pair1 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 1)));
+        const double* pair2 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 2)));
+        const double* pair3 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 3)));
+#else
+        const double* pair0 = tables.pairs + 2 * at[0];
+        const double* pair1 = tables.pairs + 2 * at[1];
+        const double* pair2 = tables.pairs + 2 * at[2];
+        const double* pair3 = tables.pairs + 2 * at[3];
+#endif
         // Lanes 0 and 2 in one pack, 1 and 3 in the other: {sine, table} of entry k, then of entry k + 1.
-        const __m256d evenHere = Pair(pairs + 2 * at[0], pairs + 2 * at[2]);
-        const __m256d oddHere = Pair(pairs + 2 * at[1], pairs + 2 * at[3]);
-        const __m256d evenThere = Pair(pairs + 2 * at[0] + 2, pairs + 2 * at[2] + 2);
-        const __m256d oddThere = Pair(pairs + 2 * at[1] + 2, pairs + 2 * at[3] + 2);
+        const __m256d evenHere = Pair(pair0, pair2);
+        const __m256d oddHere = Pair(pair1, pair3);
+        const __m256d evenThere = Pair(pair0 + 2, pair2 + 2);
+        const __m256d oddThere = Pair(pair1 + 2, pair3 + 2);
         const __m256d sineHere = _mm256_unpacklo_pd(evenHere, oddHere);
         const __m256d waveHere = _mm256_unpackhi_pd(evenHere, oddHere);
         const __m256d sineThere = _mm256_unpacklo_pd(evenThere, oddThere);

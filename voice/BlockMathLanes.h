@@ -12,7 +12,7 @@
 // Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
 // LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry;
 // LookupPairs(tables, p, s, v), the same read from the table's pairs with the sine (CWaveTable::PairsWith,
-// not null in tables.pairs); and PowersOfTwo(shifted, hi,
+// not null in tables.pairs); Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -266,6 +266,129 @@ void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table
     }
 }
 
+// N oscillators' morphs from the table's pairs, each pack's phases stepped just before it is read. The
+// steps of one oscillator form a chain of additions; the lookups of the pack before, and the other
+// oscillators' chains, overlap it, and the loop's set-up is paid once for all N. kModulated: every
+// oscillator's morph is scaled by its morphMod; kMixed: the waves go into the mix at their weights.
+template <class L, int N, bool kModulated, bool kMixed>
+void MorphSetPaired(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    using Pack = typename L::Pack;
+    constexpr int kLanes = L::kLanes;
+    const CLaneConstants& c = kLaneConstants;
+    const CWaveTable& sine = *set.sines[0];
+    const typename L::Tables tables = L::TablesOf(sine, table);
+    const Pack morphs = L::Splat(morph);
+    // Copied, so that the stores cannot be taken to change them.
+    double ph[N];
+    const double* increments[N];
+    const double* morphMods[N];
+    double* outs[N];
+    double weight[N];
+    for (int k = 0; k < N; ++k) {
+        ph[k] = set.phase[k];
+        increments[k] = set.increments[k];
+        morphMods[k] = set.morphMods[k];
+        outs[k] = set.outs[k];
+        weight[k] = kMixed ? set.weights[k] : 0.0;
+    }
+    double* const mix = set.mix;
+    const auto step = [&](int k, int i) {
+        const double at = ph[k];
+        ph[k] = ph[k] + increments[k][i];
+        if (ph[k] >= 1.0) ph[k] -= 1.0;
+        return at;
+    };
+    // Lanes the packs cannot take, the scalar way, mixed as the packs are.
+    const auto samplesAt = [&](int i, const double (*phases)[kLanes], int lanes) {
+        for (int j = 0; j < lanes; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < N; ++k) {
+                const double m = kModulated ? morphMods[k][i + j] * morph : morph;
+                const double wave = MorphSample(sine, table, phases[k][j], m);
+                if (!kMixed)
+                    outs[k][i + j] = wave;
+                else
+                    sum = k == 0 ? wave * weight[0] : sum + wave * weight[k];
+            }
+            if (kMixed) mix[i + j] = sum;
+        }
+    };
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        // The packs built from the phases in registers: stored one by one and read as a pack, the phases
+        // would wait to be written first.
+        Pack p[N];
+        {
+            double phases[N][kLanes];
+            for (int j = 0; j < kLanes; ++j)
+                for (int k = 0; k < N; ++k) phases[k][j] = step(k, i + j);
+            for (int k = 0; k < N; ++k) p[k] = L::Of(phases[k]);
+        }
+        Pack s[N], v[N];
+        bool inside = true;
+        for (int k = 0; k < N && inside; ++k) inside = L::LookupPairs(tables, p[k], &s[k], &v[k]);
+        if (!inside) {
+            alignas(32) double phases[N][kLanes];
+            for (int k = 0; k < N; ++k) L::Store(phases[k], p[k]);
+            samplesAt(i, phases, kLanes);
+            continue;
+        }
+        Pack sum;
+        for (int k = 0; k < N; ++k) {
+            const Pack m = kModulated ? L::Load(morphMods[k] + i) * morphs : morphs;
+            const Pack wave = v[k] * m + s[k] * (Constant<L>(c.one) - m);
+            if (!kMixed)
+                L::Store(outs[k] + i, wave);
+            else
+                sum = k == 0 ? wave * L::Splat(weight[0]) : sum + wave * L::Splat(weight[k]);
+        }
+        if (kMixed) L::Store(mix + i, sum);
+    }
+    for (; i < count; ++i) {
+        double phases[N][kLanes];
+        for (int k = 0; k < N; ++k) phases[k][0] = step(k, i);
+        samplesAt(i, phases, 1);
+    }
+    for (int k = 0; k < N; ++k) set.phase[k] = ph[k];
+}
+
+template <class L, bool kModulated, bool kMixed>
+void MorphSetOf(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    switch (set.n) {
+        case 1:
+            MorphSetPaired<L, 1, kModulated, kMixed>(set, table, morph, count);
+            break;
+        case 2:
+            MorphSetPaired<L, 2, kModulated, kMixed>(set, table, morph, count);
+            break;
+        default:
+            MorphSetPaired<L, 3, kModulated, kMixed>(set, table, morph, count);
+            break;
+    }
+}
+
+// One sine, paired with the table, and every morph modulated or none (and modulated waves not mixed, which
+// no voice asks for): one pass; anything else one oscillator at a time.
+template <class L>
+void MorphSet(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+    bool oneSine = set.n >= 1 && set.n <= kMorphSetMax && table.PairsWith(*set.sines[0]) != nullptr;
+    int modulated = 0;
+    for (int k = 0; oneSine && k < set.n; ++k) {
+        oneSine = set.sines[k] == set.sines[0];
+        modulated += set.morphMods[k] != nullptr ? 1 : 0;
+    }
+    const bool mixed = set.weights != nullptr;
+    if (!oneSine || (modulated != 0 && (modulated != set.n || mixed))) {
+        MorphSetEach(Morph<L>, set, table, morph, count);
+    } else if (modulated != 0) {
+        MorphSetOf<L, true, false>(set, table, morph, count);
+    } else if (mixed) {
+        MorphSetOf<L, false, true>(set, table, morph, count);
+    } else {
+        MorphSetOf<L, false, false>(set, table, morph, count);
+    }
+}
+
 template <class L>
 void StepCorrection(double* ring, const double* levels, const double* rises, double mu, double h, int count,
                     bool accumulate) {
@@ -287,7 +410,7 @@ void StepCorrection(double* ring, const double* levels, const double* rises, dou
 template <class L>
 constexpr CBlockMath BlockMathOf() {
     return {ExponentialGain<L>, PitchIncrement<L>, ClampedIncrement<L>, AttackCurve<L>, DecayCurve<L>, Morph<L>,
-            StepCorrection<L>};
+            StepCorrection<L>, MorphSet<L>};
 }
 
 #undef VORBIX_LANE_INLINE

@@ -30,6 +30,7 @@ struct Sse2Lanes {
     static void Store(double* at, Pack x) { _mm_storeu_pd(at, x.v); }
     static Pack Splat(double x) { return {_mm_set1_pd(x)}; }
     static Pack Repeat(const CRepeated& c) { return {_mm_load_pd(c.lanes)}; }
+    static Pack Of(const double (&x)[2]) { return {_mm_set_pd(x[1], x[0])}; }
 
     static Pack Min(Pack a, Pack b) { return {_mm_min_pd(a.v, b.v)}; }
     static Pack Max(Pack a, Pack b) { return {_mm_max_pd(a.v, b.v)}; }

@@ -12,7 +12,6 @@
 
 #include "voice/BlockMath.h"
 #include "voice/FastMath.h"
-#include "voice/ScaleBlock.h"
 #include "voice/SampleForms.h"
 #include "voice/SharedTables.h"
 
@@ -205,13 +204,13 @@ void COscillator::RenderMorphMixed(COscillator* const* oscillators, const double
     });
 }
 
-// A stretch of samples at a time: each oscillator's steps together, then the phases of all N running
-// through them in one loop (each one's additions in its own order, so independent chains overlap), then
-// each one's waves read at those phases together.
+// A stretch of samples at a time: each oscillator's steps together, then all N stepped through them and
+// read at their phases in one pass (each one's additions in its own order, so independent chains overlap).
 template <int N>
 void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double* const* outs,
                                         const double* const* morphMods, const double* pitchMod, int count,
                                         const CWaveTable& table, double morph, const double* weights) {
+    static_assert(N <= kMorphSetMax, "the oscillators fit one morph set");
     double steadyIncrement[N];
     double ph[N];
     for (int k = 0; k < N; ++k) {
@@ -221,47 +220,35 @@ void COscillator::RenderMorphSideBySide(COscillator* const* oscillators, double*
         ph[k] = oscillator.phase;
     }
     double increments[N][kMorphChunk];
-    double phases[N][kMorphChunk];
+    CMorphSet set{};
+    set.n = N;
+    set.phase = ph;
+    set.weights = weights;
+    for (int k = 0; k < N; ++k) {
+        set.increments[k] = increments[k];
+        set.sines[k] = oscillators[k]->sineTable;
+    }
     for (int done = 0; done < count; done += kMorphChunk) {
         const int n = count - done < kMorphChunk ? count - done : kMorphChunk;
         // A stretch of one modulation value (an envelope at rest, say) steps by one increment throughout.
         const bool steady = pitchMod == nullptr || IsConstant(pitchMod + done, n);
-        double chunkIncrement[N];
         for (int k = 0; k < N; ++k) {
             const COscillator& oscillator = *oscillators[k];
-            if (pitchMod == nullptr)
-                chunkIncrement[k] = steadyIncrement[k];
-            else if (steady)
-                chunkIncrement[k] = PitchIncrementSample(pitchMod[done], oscillator.pitch, oscillator.sampleRate);
-            else
+            if (!steady) {
                 PitchIncrementBlock(pitchMod + done, oscillator.pitch, oscillator.sampleRate, increments[k], n);
-        }
-        if (steady) {
-            for (int i = 0; i < n; ++i) {
-                for (int k = 0; k < N; ++k) {
-                    phases[k][i] = ph[k];
-                    ph[k] = ph[k] + chunkIncrement[k];
-                    if (ph[k] >= 1.0) ph[k] -= 1.0;
-                }
+                continue;
             }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                for (int k = 0; k < N; ++k) {
-                    phases[k][i] = ph[k];
-                    // The modulation of sample i sets the step taken after it.
-                    ph[k] = ph[k] + increments[k][i];
-                    if (ph[k] >= 1.0) ph[k] -= 1.0;
-                }
-            }
+            const double increment = pitchMod == nullptr
+                                         ? steadyIncrement[k]
+                                         : PitchIncrementSample(pitchMod[done], oscillator.pitch, oscillator.sampleRate);
+            std::fill(increments[k], increments[k] + n, increment);
         }
         for (int k = 0; k < N; ++k) {
-            const double* morphMod = morphMods[k];
-            // Mixed, each wave goes through a stretch of its own into the mix at its weight.
-            double* wave = weights != nullptr ? increments[k] : outs[k] + done;
-            MorphBlock(phases[k], *oscillators[k]->sineTable, table, morphMod != nullptr ? morphMod + done : nullptr,
-                       morph, wave, n);
-            if (weights != nullptr) ScaleBlock(outs[k] + done, wave, weights[k], n, k == 0);
+            set.morphMods[k] = morphMods[k] != nullptr ? morphMods[k] + done : nullptr;
+            set.outs[k] = outs[k] + done;
         }
+        set.mix = outs[0] + done;
+        MorphSetBlock(set, table, morph, n);
     }
     for (int k = 0; k < N; ++k) oscillators[k]->phase = ph[k];
 }

@@ -193,6 +193,80 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
     }
 }
 
+// Oscillators stepped and read in one pass give, for each, the phases of stepping alone and the bits of its
+// own morph, weighted into the mix as ScaleBlock adds them; with phases and steps that leave the packed
+// range (wraps, negative steps and steps past a whole cycle), with every or some morphs modulated,
+// and with a second table without pairs.
+TEST_P(BlockMathPaths, MorphSetMatchesEachOscillatorAlone) {
+    std::vector<double> steps = Values(std::uniform_real_distribution<double>(0.0, 0.05),
+                                       {0.4, -0.3, 1.7, 0.0, -0.0, 1e-17, 2.5, -1.0}, 600, 12);
+    steps[0] = 0.5;  // the first oscillator's first step lands on 1 exactly
+    const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN}, 600, 13);
+    const double starts[kMorphSetMax] = {0.5, -0.0, 8191.5 / 8192};
+    const double weights[kMorphSetMax] = {0.3, -1.25, 0.7};
+    const CSharedTables& tables = GetSharedTables();
+    for (const CWaveTable* second : {&tables.triangleTable, &tables.sineTable}) {
+        for (int n = 1; n <= kMorphSetMax; ++n) {
+            for (int modulated : {0, 1, n}) {
+                for (bool mixed : {false, true}) {
+                    for (int count : kCounts) {
+                        const size_t length = static_cast<size_t>(count);
+                        std::vector<double> expected[kMorphSetMax], actual[kMorphSetMax];
+                        std::vector<double> expectedMix(length), actualMix(length), wave(length), phases(length);
+                        double phase[kMorphSetMax];
+                        CMorphSet set{};
+                        set.n = n;
+                        set.phase = phase;
+                        set.weights = mixed ? weights : nullptr;
+                        set.mix = actualMix.data();
+                        for (int k = 0; k < n; ++k) {
+                            const double* increments = steps.data() + 17 * k + (k == 1 ? 3 : 0);
+                            const double* morphMod = k < modulated ? morphs.data() + 5 * k : nullptr;
+                            double ph = starts[k];
+                            for (size_t i = 0; i < length; ++i) {
+                                phases[i] = ph;
+                                ph = ph + increments[i];
+                                if (ph >= 1.0) ph -= 1.0;
+                            }
+                            expected[k].resize(length);
+                            Scalar().morph(phases.data(), tables.sineTable, *second, morphMod, 0.3f, wave.data(), count);
+                            for (size_t i = 0; i < length; ++i) {
+                                if (!mixed)
+                                    expected[k][i] = wave[i];
+                                else
+                                    expectedMix[i] = k == 0 ? wave[i] * weights[0] : expectedMix[i] + wave[i] * weights[k];
+                            }
+                            expected[k].push_back(ph);
+                            actual[k].resize(length);
+                            phase[k] = starts[k];
+                            set.increments[k] = increments;
+                            set.sines[k] = &tables.sineTable;
+                            set.morphMods[k] = morphMod;
+                            set.outs[k] = actual[k].data();
+                        }
+                        Packed().morphSet(set, *second, 0.3f, count);
+                        for (int k = 0; k < n; ++k) {
+                            actual[k].push_back(phase[k]);
+                            if (mixed) {
+                                expected[k].erase(expected[k].begin(), expected[k].end() - 1);
+                                actual[k].erase(actual[k].begin(), actual[k].end() - 1);
+                            }
+                            ExpectSameBits(expected[k], actual[k], "an oscillator's morph and its phase after it");
+                        }
+                        if (mixed) ExpectSameBits(expectedMix, actualMix, "the mix");
+                        if (HasFailure()) {
+                            ADD_FAILURE() << n << " oscillators, " << modulated << " modulated, " << count
+                                          << " samples" << (mixed ? ", mixed" : "")
+                                          << (second == &tables.sineTable ? ", no pairs" : "");
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // An edge's corrections at every start within a pack (0 to 7 frames into the ring), every length up to past a
 // whole edge and every room left in the ring after them: the frames in range get the scalar expression's
 // bits and every other frame keeps its own, -0 included. Ring and taps are allocated to size, so a read past
