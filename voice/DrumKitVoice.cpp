@@ -64,16 +64,6 @@ void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, do
     RenderSpan(start, FramesUntilSilent(count), outLeft, outRight, noise, targetGainLeft, targetGainRight);
 }
 
-int CDrumKitVoice::FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
-    int frames = 1;
-    for (const CEnvelope* envelope : deciding) {
-        const int samples = envelope->SamplesUntilIdle(count);
-        if (samples > count) return count;
-        if (samples > frames) frames = samples;
-    }
-    return frames;
-}
-
 void CDrumKitVoice::ResetRunningState() {
     silent = true;
     firstSpan = true;
@@ -119,12 +109,20 @@ double ClipSample(double sample, double limit, double lowest) {
 int ClipPairs(double* samples, double limit, int count) {
     const __m128d highest = _mm_set1_pd(limit);
     const __m128d lowest = _mm_set1_pd(-limit);
-    int i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m128d sample = _mm_loadu_pd(samples + i);
+    const auto clipPair = [&](int at) {
+        const __m128d sample = _mm_loadu_pd(samples + at);
         const __m128d clipped = _mm_max_pd(_mm_min_pd(sample, highest), lowest);
-        _mm_storeu_pd(samples + i, _mm_and_pd(clipped, _mm_cmpord_pd(sample, sample)));
+        _mm_storeu_pd(samples + at, _mm_and_pd(clipped, _mm_cmpord_pd(sample, sample)));
+    };
+    int i = 0;
+    // Four pairs to a pass, so the loop's own count and branch are shared by eight samples.
+    for (; i + 8 <= count; i += 8) {
+        clipPair(i);
+        clipPair(i + 2);
+        clipPair(i + 4);
+        clipPair(i + 6);
     }
+    for (; i + 2 <= count; i += 2) clipPair(i);
     return i;
 }
 #else
