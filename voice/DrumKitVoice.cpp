@@ -64,6 +64,16 @@ void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, do
     RenderSpan(start, FramesUntilSilent(count), outLeft, outRight, noise, targetGainLeft, targetGainRight);
 }
 
+int CDrumKitVoice::FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
+    int frames = 1;
+    for (const CEnvelope* envelope : deciding) {
+        const int samples = envelope->SamplesUntilIdle(count);
+        if (samples > count) return count;
+        if (samples > frames) frames = samples;
+    }
+    return frames;
+}
+
 void CDrumKitVoice::ResetRunningState() {
     silent = true;
     firstSpan = true;

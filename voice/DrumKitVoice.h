@@ -4,7 +4,8 @@
 #include <initializer_list>
 
 #include "machine/ControlBuffer.h"
-#include "voice/Envelope.h"
+
+class CEnvelope;
 
 class CDrumKitVoice {
 public:
@@ -41,16 +42,7 @@ protected:
     // decide its length are all Idle, or all of them. Nothing of the voice advances past that frame.
     virtual int FramesUntilSilent(int count) const = 0;
     // The smallest k in 1 .. count after which every one of `deciding` is Idle, or count if there is none.
-    // Inline, so that each voice's few envelopes are tested without a loop or a call.
-    static int FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
-        int frames = 1;
-        for (const CEnvelope* envelope : deciding) {
-            const int samples = envelope->SamplesUntilIdle(count);
-            if (samples > count) return count;
-            if (samples > frames) frames = samples;
-        }
-        return frames;
-    }
+    static int FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding);
     // Returns every building block and per-hit flag of the voice to its state when built.
     virtual void ResetBuildingBlocks() = 0;
 
