@@ -58,20 +58,28 @@ int CDrumKitVoice::EventFrame(int time, int earliest) const {
 
 // A span ends on the frame on which the voice falls silent, so where the host's blocks fall never changes
 // how far its oscillators, filters and glides have run when the next hit comes.
-void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
-                                       double targetGainLeft, double targetGainRight) {
-    if (silent || count <= 0) return;
-    RenderSpan(start, FramesUntilSilent(count), outLeft, outRight, noise, targetGainLeft, targetGainRight);
+void CDrumKitVoice::SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> envelopes) {
+    decidingCount = 0;
+    for (const CEnvelope* envelope : envelopes)
+        if (decidingCount < kMostDeciding) deciding[decidingCount++] = envelope;
 }
 
-int CDrumKitVoice::FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
+// Inline: once per voice and span, before its RenderSpan.
+inline int CDrumKitVoice::FramesUntilDecidingIdle(int count) const {
     int frames = 1;
-    for (const CEnvelope* envelope : deciding) {
-        const int samples = envelope->SamplesUntilIdle(count);
+    for (int k = 0; k < decidingCount; ++k) {
+        const int samples = deciding[k]->SamplesUntilIdle(count);
         if (samples > count) return count;
         if (samples > frames) frames = samples;
     }
     return frames;
+}
+
+void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
+                                       double targetGainLeft, double targetGainRight) {
+    if (silent || count <= 0) return;
+    const int frames = decidingCount > 0 ? FramesUntilDecidingIdle(count) : FramesUntilSilent(count);
+    RenderSpan(start, frames, outLeft, outRight, noise, targetGainLeft, targetGainRight);
 }
 
 void CDrumKitVoice::ResetRunningState() {

@@ -151,6 +151,7 @@ void CEnvelope::SetSampleRate(int rate) {
 }
 
 void CEnvelope::Trigger() {
+    samplesInSegment = 0;
     repeatsLeft = repeatCount;
     if (state == Decay) {
         // Resume the attack from the level the decay has reached, so a retrigger never drops to 0.
@@ -178,6 +179,7 @@ double CEnvelope::Step(double& p, int& current, int& repeats) const {
 }
 
 void CEnvelope::SetStep(int segment, double seconds) {
+    samplesInSegment = 0;
     segmentSteps[segment] = SegmentStep(seconds, sampleRate);
     if (segment == Decay) segmentSteps[Idle] = segmentSteps[Decay];
 }
@@ -284,8 +286,13 @@ void CEnvelope::LevelsOf(int segment, double* levels, int count) const {
 }
 
 // Segment by segment: the phases of a run of samples first, then their levels in one pass, so a curved
-// segment evaluates its exponentials a block at a time.
+// segment evaluates its exponentials a block at a time. A span surely within the segment skips the
+// segment bookkeeping.
 void CEnvelope::Render(int count, double* out) {
+    if (count > 0 && StaysInSegmentThrough(count)) {
+        RenderWithinSegment(count, out);
+        return;
+    }
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
@@ -304,6 +311,7 @@ void CEnvelope::Render(int count, double* out) {
     phase = p;
     state = current;
     repeatsLeft = repeats;
+    samplesInSegment = 0;
 }
 
 // The most additions, up to `limit`, after which the phase surely stays below 1 by the bound of
@@ -319,17 +327,15 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     return steps;
 }
 
-// Render's segment loop is left with the additions alone for an envelope that stays in its segment.
+// Render's segment loop left with the additions alone, for an envelope that stays in its segment.
+void CEnvelope::RenderWithinSegment(int count, double* out) {
+    phase = AddSteps(phase, StepOf(state), out, count);
+    LevelsOf(state, out, count);
+    ShortenSureStretch(count);
+}
+
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    for (int k = 0; k < n; ++k) {
-        CEnvelope& envelope = *envelopes[k];
-        if (!envelope.StaysInSegment(count)) {
-            envelope.Render(count, outs[k]);
-            continue;
-        }
-        envelope.phase = AddSteps(envelope.phase, envelope.StepOf(envelope.state), outs[k], count);
-        envelope.LevelsOf(envelope.state, outs[k], count);
-    }
+    for (int k = 0; k < n; ++k) envelopes[k]->Render(count, outs[k]);
 }
 
 // SamplesUntilIdle past its inline answer for a segment far from its end (StaysInSegment).
@@ -352,6 +358,7 @@ int CEnvelope::CountSamplesUntilIdle(int limit) const {
 }
 
 void CEnvelope::Reset() {
+    samplesInSegment = 0;
     state = Idle;
     phase = 0;
     repeatsLeft = 0;
