@@ -56,8 +56,6 @@ int CDrumKitVoice::EventFrame(int time, int earliest) const {
     return time;
 }
 
-// A span ends on the frame on which the voice falls silent, so where the host's blocks fall never changes
-// how far its oscillators, filters and glides have run when the next hit comes.
 void CDrumKitVoice::SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> envelopes) {
     decidingCount = 0;
     for (const CEnvelope* envelope : envelopes)
@@ -75,6 +73,8 @@ inline int CDrumKitVoice::FramesUntilDecidingIdle(int count) const {
     return frames;
 }
 
+// A span ends on the frame on which the voice falls silent, so where the host's blocks fall never changes
+// how far its oscillators, filters and glides have run when the next hit comes.
 void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
                                        double targetGainLeft, double targetGainRight) {
     if (silent || count <= 0) return;
