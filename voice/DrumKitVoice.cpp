@@ -56,22 +56,30 @@ int CDrumKitVoice::EventFrame(int time, int earliest) const {
     return time;
 }
 
+void CDrumKitVoice::SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> envelopes) {
+    decidingCount = 0;
+    for (const CEnvelope* envelope : envelopes)
+        if (decidingCount < kMostDeciding) deciding[decidingCount++] = envelope;
+}
+
+// Inline: once per voice and span, before its RenderSpan.
+inline int CDrumKitVoice::FramesUntilDecidingIdle(int count) const {
+    int frames = 1;
+    for (int k = 0; k < decidingCount; ++k) {
+        const int samples = deciding[k]->SamplesUntilIdle(count);
+        if (samples > count) return count;
+        if (samples > frames) frames = samples;
+    }
+    return frames;
+}
+
 // A span ends on the frame on which the voice falls silent, so where the host's blocks fall never changes
 // how far its oscillators, filters and glides have run when the next hit comes.
 void CDrumKitVoice::RenderUnlessSilent(int start, int count, double* outLeft, double* outRight, const double* noise,
                                        double targetGainLeft, double targetGainRight) {
     if (silent || count <= 0) return;
-    RenderSpan(start, FramesUntilSilent(count), outLeft, outRight, noise, targetGainLeft, targetGainRight);
-}
-
-int CDrumKitVoice::FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding) {
-    int frames = 1;
-    for (const CEnvelope* envelope : deciding) {
-        const int samples = envelope->SamplesUntilIdle(count);
-        if (samples > count) return count;
-        if (samples > frames) frames = samples;
-    }
-    return frames;
+    const int frames = decidingCount > 0 ? FramesUntilDecidingIdle(count) : FramesUntilSilent(count);
+    RenderSpan(start, frames, outLeft, outRight, noise, targetGainLeft, targetGainRight);
 }
 
 void CDrumKitVoice::ResetRunningState() {
@@ -119,12 +127,20 @@ double ClipSample(double sample, double limit, double lowest) {
 int ClipPairs(double* samples, double limit, int count) {
     const __m128d highest = _mm_set1_pd(limit);
     const __m128d lowest = _mm_set1_pd(-limit);
-    int i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m128d sample = _mm_loadu_pd(samples + i);
+    const auto clipPair = [&](int at) {
+        const __m128d sample = _mm_loadu_pd(samples + at);
         const __m128d clipped = _mm_max_pd(_mm_min_pd(sample, highest), lowest);
-        _mm_storeu_pd(samples + i, _mm_and_pd(clipped, _mm_cmpord_pd(sample, sample)));
+        _mm_storeu_pd(samples + at, _mm_and_pd(clipped, _mm_cmpord_pd(sample, sample)));
+    };
+    int i = 0;
+    // Four pairs to a pass, so the loop's own count and branch are shared by eight samples.
+    for (; i + 8 <= count; i += 8) {
+        clipPair(i);
+        clipPair(i + 2);
+        clipPair(i + 4);
+        clipPair(i + 6);
     }
+    for (; i + 2 <= count; i += 2) clipPair(i);
     return i;
 }
 #else

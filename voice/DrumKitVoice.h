@@ -38,11 +38,14 @@ public:
     bool IsSilent() const { return silent; }
 
 protected:
+    // Names the envelopes that decide the voice's length: a span ends on the frame on which they are all
+    // Idle. A voice that names them (at most kMostDeciding) has its spans measured without a virtual call.
+    static constexpr int kMostDeciding = 2;
+    void SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> deciding);
     // Of a span of `count` frames, the number the voice renders: through the frame on which the envelopes that
-    // decide its length are all Idle, or all of them. Nothing of the voice advances past that frame.
-    virtual int FramesUntilSilent(int count) const = 0;
-    // The smallest k in 1 .. count after which every one of `deciding` is Idle, or count if there is none.
-    static int FramesUntilAllIdle(int count, std::initializer_list<const CEnvelope*> deciding);
+    // decide its length are all Idle, or all of them. Nothing of the voice advances past that frame. Asked
+    // only of a voice that names no deciding envelopes; this one renders every frame.
+    virtual int FramesUntilSilent(int count) const { return count; }
     // Returns every building block and per-hit flag of the voice to its state when built.
     virtual void ResetBuildingBlocks() = 0;
 
@@ -69,6 +72,11 @@ protected:
     bool silent = true;
 
 private:
+    // The smallest k in 1 .. count after which every deciding envelope is Idle, or count if there is none.
+    int FramesUntilDecidingIdle(int count) const;
+
+    const CEnvelope* deciding[kMostDeciding] = {};
+    int decidingCount = 0;
     void AllocateScratch();
     void FreeScratch();
     // The frame an event is applied on: inside the block and never before the frame already reached.

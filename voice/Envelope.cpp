@@ -44,6 +44,62 @@ double BinadeStart(double x) {
 #endif
 }
 
+// out[k] = base + (k + 1) · unit for k < count, for a run of AddSteps, in which each of these sums is exact.
+// Exact sums let each eight follow from the eight before by adding 8 · unit, itself exact, with the same
+// bits: the loop then needs neither the multiplies nor a counter of multiples.
+void WriteMultiples(double base, double unit, double* out, int count) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128d bases = _mm_set1_pd(base);
+        const __m128d units = _mm_set1_pd(unit);
+        const __m128d stride = _mm_set1_pd(8.0 * unit);
+        __m128d first = _mm_add_pd(bases, _mm_mul_pd(_mm_set_pd(2.0, 1.0), units));
+        __m128d second = _mm_add_pd(bases, _mm_mul_pd(_mm_set_pd(4.0, 3.0), units));
+        __m128d third = _mm_add_pd(bases, _mm_mul_pd(_mm_set_pd(6.0, 5.0), units));
+        __m128d fourth = _mm_add_pd(bases, _mm_mul_pd(_mm_set_pd(8.0, 7.0), units));
+        for (;;) {
+            _mm_storeu_pd(out + k, first);
+            _mm_storeu_pd(out + k + 2, second);
+            _mm_storeu_pd(out + k + 4, third);
+            _mm_storeu_pd(out + k + 6, fourth);
+            k += 8;
+            if (k + 8 > count) break;
+            first = _mm_add_pd(first, stride);
+            second = _mm_add_pd(second, stride);
+            third = _mm_add_pd(third, stride);
+            fourth = _mm_add_pd(fourth, stride);
+        }
+    }
+#endif
+    for (; k < count; ++k) out[k] = base + (k + 1) * unit;
+}
+
+// levels[i] = level for i < count; and levels[i] = 1 - levels[i], a straight decay's level from its phase.
+// Four pairs to a pass where the build has SSE2, so the loop's own count and branch are shared by eight.
+void FillLevels(double* levels, double level, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d levelPair = _mm_set1_pd(level);
+    for (; i + 8 <= count; i += 8) {
+        for (int pair = i; pair < i + 8; pair += 2) _mm_storeu_pd(levels + pair, levelPair);
+    }
+#endif
+    for (; i < count; ++i) levels[i] = level;
+}
+
+void StraightDecayLevels(double* levels, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d ones = _mm_set1_pd(1.0);
+    for (; i + 8 <= count; i += 8) {
+        for (int pair = i; pair < i + 8; pair += 2)
+            _mm_storeu_pd(levels + pair, _mm_sub_pd(ones, _mm_loadu_pd(levels + pair)));
+    }
+#endif
+    for (; i < count; ++i) levels[i] = 1.0 - levels[i];
+}
+
 }  // namespace
 
 void CEnvelope::Init(int rate, double attack, double decay, double attackShape, double decayShape) {
@@ -95,6 +151,7 @@ void CEnvelope::SetSampleRate(int rate) {
 }
 
 void CEnvelope::Trigger() {
+    samplesInSegment = 0;
     repeatsLeft = repeatCount;
     if (state == Decay) {
         // Resume the attack from the level the decay has reached, so a retrigger never drops to 0.
@@ -122,6 +179,7 @@ double CEnvelope::Step(double& p, int& current, int& repeats) const {
 }
 
 void CEnvelope::SetStep(int segment, double seconds) {
+    samplesInSegment = 0;
     segmentSteps[segment] = SegmentStep(seconds, sampleRate);
     if (segment == Decay) segmentSteps[Idle] = segmentSteps[Decay];
 }
@@ -198,8 +256,8 @@ double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
                 out[i] = reached += step;
             continue;
         }
-        for (int k = 0; k < run; ++k) out[i + k] = reached + (k + 1) * rounded;
-        reached = out[i + run - 1];
+        WriteMultiples(reached, rounded, out + i, run);
+        reached = reached + run * rounded;
         i += run;
     }
     return reached;
@@ -209,27 +267,32 @@ double CEnvelope::AddSteps(double phase, double step, double* out, int count) {
 void CEnvelope::LevelsOf(int segment, double* levels, int count) const {
     switch (segment) {
         case Delay:
-            for (int i = 0; i < count; ++i) levels[i] = 0.0;
+            FillLevels(levels, 0.0, count);
             break;
         case Attack:  // a straight attack's level is its phase
             if (attackCurve != 0) AttackCurveBlock(levels, attackCurve, attackNorm, count);
             break;
         case Hold:
-            for (int i = 0; i < count; ++i) levels[i] = 1.0;
+            FillLevels(levels, 1.0, count);
             break;
         default:
             if (decayCurve != 0) {
                 DecayCurveBlock(levels, decayCurve, decayNorm, count);
             } else {
-                for (int i = 0; i < count; ++i) levels[i] = 1.0 - levels[i];
+                StraightDecayLevels(levels, count);
             }
             break;
     }
 }
 
 // Segment by segment: the phases of a run of samples first, then their levels in one pass, so a curved
-// segment evaluates its exponentials a block at a time.
+// segment evaluates its exponentials a block at a time. A span surely within the segment skips the
+// segment bookkeeping.
 void CEnvelope::Render(int count, double* out) {
+    if (count > 0 && StaysInSegmentThrough(count)) {
+        RenderWithinSegment(count, out);
+        return;
+    }
     double p = phase;
     int current = state;
     int repeats = repeatsLeft;
@@ -248,6 +311,7 @@ void CEnvelope::Render(int count, double* out) {
     phase = p;
     state = current;
     repeatsLeft = repeats;
+    samplesInSegment = 0;
 }
 
 // The most additions, up to `limit`, after which the phase surely stays below 1 by the bound of
@@ -263,17 +327,15 @@ int CEnvelope::StepsBelowEnd(double phase, double step, int limit) {
     return steps;
 }
 
-// Render's segment loop is left with the additions alone for an envelope that stays in its segment.
+// Render's segment loop left with the additions alone, for an envelope that stays in its segment.
+void CEnvelope::RenderWithinSegment(int count, double* out) {
+    phase = AddSteps(phase, StepOf(state), out, count);
+    LevelsOf(state, out, count);
+    ShortenSureStretch(count);
+}
+
 void CEnvelope::RenderTogether(CEnvelope* const* envelopes, double* const* outs, int n, int count) {
-    for (int k = 0; k < n; ++k) {
-        CEnvelope& envelope = *envelopes[k];
-        if (!envelope.StaysInSegment(count)) {
-            envelope.Render(count, outs[k]);
-            continue;
-        }
-        envelope.phase = AddSteps(envelope.phase, envelope.StepOf(envelope.state), outs[k], count);
-        envelope.LevelsOf(envelope.state, outs[k], count);
-    }
+    for (int k = 0; k < n; ++k) envelopes[k]->Render(count, outs[k]);
 }
 
 // SamplesUntilIdle past its inline answer for a segment far from its end (StaysInSegment).
@@ -296,6 +358,7 @@ int CEnvelope::CountSamplesUntilIdle(int limit) const {
 }
 
 void CEnvelope::Reset() {
+    samplesInSegment = 0;
     state = Idle;
     phase = 0;
     repeatsLeft = 0;

@@ -74,7 +74,7 @@ void ScaleBlockPacked(double* destination, const double* source, double gain, in
     const int done = IsAligned16(destination) && IsAligned16(source)
                          ? ScalePasses<LoadAligned, StoreAligned>(destination, source, gains, count, overwrite)
                          : ScalePasses<LoadUnaligned, StoreUnaligned>(destination, source, gains, count, overwrite);
-    ScaleBlockScalar(destination + done, source + done, gain, count - done, overwrite);
+    if (done < count) ScaleBlockScalar(destination + done, source + done, gain, count - done, overwrite);
 }
 
 // Each pair is stored on the left before the right is loaded, so even one buffer for both channels sums as
@@ -84,12 +84,20 @@ void MixIntoStereoPacked(double* left, double* right, const double* source, doub
     const __m128d gainsLeft = _mm_set1_pd(gainLeft);
     const __m128d gainsRight = _mm_set1_pd(gainRight);
     int i = 0;
+    // Four pairs to a pass, each pair as the two-lane loop below has it.
+    for (; i + kDoublesPerPass <= count; i += kDoublesPerPass) {
+        for (int pair = i; pair < i + kDoublesPerPass; pair += 2) {
+            const __m128d samples = _mm_loadu_pd(source + pair);
+            _mm_storeu_pd(left + pair, _mm_add_pd(_mm_loadu_pd(left + pair), _mm_mul_pd(samples, gainsLeft)));
+            _mm_storeu_pd(right + pair, _mm_add_pd(_mm_loadu_pd(right + pair), _mm_mul_pd(samples, gainsRight)));
+        }
+    }
     for (; i + 2 <= count; i += 2) {
         const __m128d samples = _mm_loadu_pd(source + i);
         _mm_storeu_pd(left + i, _mm_add_pd(_mm_loadu_pd(left + i), _mm_mul_pd(samples, gainsLeft)));
         _mm_storeu_pd(right + i, _mm_add_pd(_mm_loadu_pd(right + i), _mm_mul_pd(samples, gainsRight)));
     }
-    MixIntoStereoScalar(left + i, right + i, source + i, gainLeft, gainRight, count - i);
+    if (i < count) MixIntoStereoScalar(left + i, right + i, source + i, gainLeft, gainRight, count - i);
 }
 #else
 // Builds without SSE2 have no packed path; the scalar loops give the same results.

@@ -52,6 +52,7 @@ enum Parameter { kTune = 0, kAttack = 3, kDecay = 4 };
 CBassDrum::CBassDrum(int sampleRate, int blockSize)
     : CDrumKitVoice(sampleRate, blockSize, kBufferCount),
       oscillator(sampleRate, GetSharedTables(), kOscillatorBuildFrequency) {
+    SetDecidingEnvelopes({&ampEnvelope});
     oscillator.SetPitchAndFrequency(kOscillatorPitch, kOscillatorFrequency);
     pitchEnvelope.Init(sampleRate, kSweepAttack, kInitialDecay, kStraight, kSweepDecayCurve);
     ampEnvelope.Init(sampleRate, kToneInitialAttack, kInitialDecay, kStraight, kToneDecayCurve);
@@ -137,8 +138,6 @@ void CBassDrum::RenderSpan(int start, int count, double* outLeft, double* outRig
 
     if (ampEnvelope.IsIdle()) silent = true;
 }
-
-int CBassDrum::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&ampEnvelope}); }
 
 void CBassDrum::ResetBuildingBlocks() {
     pitchEnvelope.Reset();

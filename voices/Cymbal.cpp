@@ -33,6 +33,7 @@ CCymbal::CCymbal(int sampleRate, int blockSize, const CCymbalSettings& settings)
                   {sampleRate, GetSharedTables(), kOscillatorFrequency[5], COscillator::BandLimited{}}},
       decay(settings.decay),
       outputScale(settings.outputScale) {
+    SetDecidingEnvelopes({&mainEnvelope});
     strikeEnvelope.Init(sampleRate, kStrikeAttackTime, kStrikeDecayTime, kStraight, kStraight);
     washEnvelope.Init(sampleRate, settings.washAttackTime, settings.washDecayTime, kStraight, kStraight);
     mainEnvelope.Init(sampleRate, kMainAttackTime, kInitialMainDecayTime, kStraight, kMainDecayCurve);
@@ -102,8 +103,6 @@ void CCymbal::RenderSpan(int start, int count, double* outLeft, double* outRight
         silent = true;
     }
 }
-
-int CCymbal::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&mainEnvelope}); }
 
 void CCymbal::ResetBuildingBlocks() {
     strikeEnvelope.Reset();

@@ -24,7 +24,6 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    int FramesUntilSilent(int count) const override;
     void ResetBuildingBlocks() override;
     static constexpr int kOscillatorCount = 6;
 

@@ -16,6 +16,7 @@ const double kNoiseGain = 1;
 
 CHiHat::CHiHat(int sampleRate, int blockSize, const CHiHatSettings& settings)
     : CDrumKitVoice(sampleRate, blockSize, kBufferCount), decay(settings.decay) {
+    SetDecidingEnvelopes({&envelope});
     envelope.Init(sampleRate, kAttackTime, kInitialDecayTime, kStraight, kStraight);
     bandFilter.Init(sampleRate, CFilter::BandPass, 0, FrequencyToPitch(kBandCentre), settings.bandResonance);
 }
@@ -49,8 +50,6 @@ void CHiHat::RenderSpan(int start, int count, double* outLeft, double* outRight,
         silent = true;
     }
 }
-
-int CHiHat::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&envelope}); }
 
 void CHiHat::ResetBuildingBlocks() {
     envelope.Reset();

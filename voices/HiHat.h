@@ -21,7 +21,6 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    int FramesUntilSilent(int count) const override;
     void ResetBuildingBlocks() override;
     CHiHat(int sampleRate, int blockSize, const CHiHatSettings& settings);
     // The noise through the band-pass; the open hat adds its high-pass.

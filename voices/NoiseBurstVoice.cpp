@@ -19,6 +19,7 @@ CNoiseBurstVoice::CNoiseBurstVoice(int sampleRate, int blockSize, const CNoiseBu
     : CDrumKitVoice(sampleRate, blockSize, kBufferCount),
       noiseGain(settings.noiseGain),
       sweepDepth(settings.sweepDepth) {
+    SetDecidingEnvelopes({&ampEnvelope, &sweepEnvelope});
     InitEnvelope(ampEnvelope, sampleRate, settings.amp);
     InitEnvelope(sweepEnvelope, sampleRate, settings.sweep);
     sweepEnvelope.SetRepeatCount(settings.sweepRepeats);
@@ -58,10 +59,6 @@ void CNoiseBurstVoice::RenderSpan(int start, int count, double* outLeft, double*
     if (ampEnvelope.IsIdle() && sweepEnvelope.IsIdle()) {
         silent = true;
     }
-}
-
-int CNoiseBurstVoice::FramesUntilSilent(int count) const {
-    return FramesUntilAllIdle(count, {&ampEnvelope, &sweepEnvelope});
 }
 
 void CNoiseBurstVoice::ResetBuildingBlocks() {

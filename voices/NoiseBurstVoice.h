@@ -39,7 +39,6 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    int FramesUntilSilent(int count) const override;
     void ResetBuildingBlocks() override;
     CNoiseBurstVoice(int sampleRate, int blockSize, const CNoiseBurstSettings& settings);
 

@@ -55,6 +55,7 @@ CSnareDrum::CSnareDrum(int sampleRate, int blockSize)
     : CDrumKitVoice(sampleRate, blockSize, kBufferCount),
       oscillator1(sampleRate, GetSharedTables(), kTone1Frequency),
       oscillator2(sampleRate, GetSharedTables(), kTone2Frequency) {
+    SetDecidingEnvelopes({&snapEnvelope, &noiseEnvelope});
     snappy = 0;
     toneEnvelope1.Init(sampleRate, kToneAttack, kToneDecay, kStraight, kTone1DecayCurve);
     toneEnvelope2.Init(sampleRate, kToneAttack, kToneDecay, kStraight, kTone2DecayCurve);
@@ -173,10 +174,6 @@ void CSnareDrum::MixSnappy(double* burst, const double* snare, int count) {
     const double burstGain = gain + kBurstFloor;
     for (; i < count; ++i) burst[i] = snareGain * snare[i] + burstGain * burst[i];
     snappyGain = gain;
-}
-
-int CSnareDrum::FramesUntilSilent(int count) const {
-    return FramesUntilAllIdle(count, {&snapEnvelope, &noiseEnvelope});
 }
 
 void CSnareDrum::ResetBuildingBlocks() {

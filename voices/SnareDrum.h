@@ -17,7 +17,6 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    int FramesUntilSilent(int count) const override;
     void ResetBuildingBlocks() override;
 
 private:

@@ -61,6 +61,7 @@ CTomDrum::CTomDrum(int sampleRate, int blockSize, int type)
       oscillatorB(sampleRate, GetSharedTables(), kOscillatorBuildFrequency),
       oscillatorC(sampleRate, GetSharedTables(), kOscillatorBuildFrequency),
       tomType(ValidTomType(type)) {
+    SetDecidingEnvelopes({&bodyEnvelope});
     bodyEnvelope.Init(sampleRate, kBodyAttack, kBodyInitialDecay, kStraight, kBodyDecayCurve);
     bodyEnvelope.SetHoldTime(kBodyHold);
     clickEnvelope.Init(sampleRate, kClickAttack, kClickDecay, kStraight, kStraight);
@@ -133,8 +134,6 @@ void CTomDrum::RenderSpan(int start, int count, double* outLeft, double* outRigh
 
     if (bodyEnvelope.IsIdle()) silent = true;
 }
-
-int CTomDrum::FramesUntilSilent(int count) const { return FramesUntilAllIdle(count, {&bodyEnvelope}); }
 
 void CTomDrum::ResetBuildingBlocks() {
     bodyEnvelope.Reset();
