@@ -419,3 +419,52 @@ TEST(Envelope, LongSpansGiveThePhasesOfOneAdditionAtATime) {
         }
     }
 }
+
+namespace {
+
+// A voice asks SamplesUntilIdle before each span, and the envelope may remember for several spans that it
+// stays in its segment. Whatever moves the phase, the segment or its step mid-way must make it forget:
+// the spans and answers must stay those of an envelope that is never asked, rendered a sample at a time.
+TEST(Envelope, ChangesMidSegmentEndTheSpansKnownToStayInIt) {
+    struct Change {
+        const char* what;
+        void (*apply)(CEnvelope& envelope);
+    };
+    const Change changes[] = {
+        {"decay shortened", [](CEnvelope& e) { e.SetDecayTime(0.0005); }},
+        {"sample rate lowered", [](CEnvelope& e) { e.SetSampleRate(2000); }},
+        {"retriggered", [](CEnvelope& e) { e.Trigger(); }},
+        {"reset", [](CEnvelope& e) { e.Reset(); }},
+        {"hold added and retriggered", [](CEnvelope& e) {
+             e.SetHoldTime(0.0002);
+             e.Trigger();
+         }},
+    };
+    constexpr int kSpan = 16;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        CEnvelope asked, plain;
+        for (CEnvelope* envelope : {&asked, &plain}) {
+            envelope->Init(44100, 0.0005, 0.5, 0, -4);
+            envelope->Trigger();
+        }
+        for (int span = 0; span < 40; ++span) {
+            if (span == 5) {
+                change.apply(asked);
+                change.apply(plain);
+            }
+            // The exact answer: the sample after which the plain envelope, run on sample by sample, is Idle.
+            std::vector<double> expected(kSpan);
+            int untilIdle = plain.IsIdle() ? 0 : kSpan + 1;
+            for (int i = 0; i < kSpan; ++i) {
+                expected[i] = RenderOne(plain);
+                if (untilIdle == kSpan + 1 && plain.IsIdle()) untilIdle = i + 1;
+            }
+            ASSERT_EQ(asked.SamplesUntilIdle(kSpan), untilIdle) << "span " << span;
+            ASSERT_EQ(RenderSamples(asked, kSpan), expected) << "span " << span;
+            ASSERT_EQ(asked.GetState(), plain.GetState());
+        }
+    }
+}
+
+}  // namespace
