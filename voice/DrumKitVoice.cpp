@@ -56,12 +56,6 @@ int CDrumKitVoice::EventFrame(int time, int earliest) const {
     return time;
 }
 
-void CDrumKitVoice::SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> envelopes) {
-    decidingCount = 0;
-    for (const CEnvelope* envelope : envelopes)
-        if (decidingCount < kMostDeciding) deciding[decidingCount++] = envelope;
-}
-
 // Inline: once per voice and span, before its RenderSpan.
 inline int CDrumKitVoice::FramesUntilDecidingIdle(int count) const {
     int frames = 1;

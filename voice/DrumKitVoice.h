@@ -1,8 +1,6 @@
 // Base of every drum voice: its own event queue, scratch buffers and sample-accurate event splitting.
 #pragma once
 
-#include <initializer_list>
-
 #include "machine/ControlBuffer.h"
 
 class CEnvelope;
@@ -41,7 +39,12 @@ protected:
     // Names the envelopes that decide the voice's length: a span ends on the frame on which they are all
     // Idle. A voice that names them (at most kMostDeciding) has its spans measured without a virtual call.
     static constexpr int kMostDeciding = 2;
-    void SetDecidingEnvelopes(std::initializer_list<const CEnvelope*> deciding);
+    template <int N>
+    void SetDecidingEnvelopes(const CEnvelope* const (&envelopes)[N]) {
+        static_assert(N >= 1 && N <= kMostDeciding, "room for the deciding envelopes");
+        for (int k = 0; k < N; ++k) deciding[k] = envelopes[k];
+        decidingCount = N;
+    }
     // Of a span of `count` frames, the number the voice renders: through the frame on which the envelopes that
     // decide its length are all Idle, or all of them. Nothing of the voice advances past that frame. Asked
     // only of a voice that names no deciding envelopes; this one renders every frame.
