@@ -83,20 +83,16 @@ void MixIntoStereoPacked(double* left, double* right, const double* source, doub
                          int count) {
     const __m128d gainsLeft = _mm_set1_pd(gainLeft);
     const __m128d gainsRight = _mm_set1_pd(gainRight);
+    const auto mixPair = [&](int at) {
+        const __m128d samples = _mm_loadu_pd(source + at);
+        _mm_storeu_pd(left + at, _mm_add_pd(_mm_loadu_pd(left + at), _mm_mul_pd(samples, gainsLeft)));
+        _mm_storeu_pd(right + at, _mm_add_pd(_mm_loadu_pd(right + at), _mm_mul_pd(samples, gainsRight)));
+    };
     int i = 0;
-    // Four pairs to a pass, each pair as the two-lane loop below has it.
-    for (; i + kDoublesPerPass <= count; i += kDoublesPerPass) {
-        for (int pair = i; pair < i + kDoublesPerPass; pair += 2) {
-            const __m128d samples = _mm_loadu_pd(source + pair);
-            _mm_storeu_pd(left + pair, _mm_add_pd(_mm_loadu_pd(left + pair), _mm_mul_pd(samples, gainsLeft)));
-            _mm_storeu_pd(right + pair, _mm_add_pd(_mm_loadu_pd(right + pair), _mm_mul_pd(samples, gainsRight)));
-        }
-    }
-    for (; i + 2 <= count; i += 2) {
-        const __m128d samples = _mm_loadu_pd(source + i);
-        _mm_storeu_pd(left + i, _mm_add_pd(_mm_loadu_pd(left + i), _mm_mul_pd(samples, gainsLeft)));
-        _mm_storeu_pd(right + i, _mm_add_pd(_mm_loadu_pd(right + i), _mm_mul_pd(samples, gainsRight)));
-    }
+    // Four pairs to a pass, so the loop's own count and branch are shared by eight samples.
+    for (; i + kDoublesPerPass <= count; i += kDoublesPerPass)
+        for (int pair = i; pair < i + kDoublesPerPass; pair += 2) mixPair(pair);
+    for (; i + 2 <= count; i += 2) mixPair(i);
     if (i < count) MixIntoStereoScalar(left + i, right + i, source + i, gainLeft, gainRight, count - i);
 }
 #else
