@@ -97,51 +97,39 @@ inline void CFilter::LibraryTerms(double w, double* tangent, double* cosine) con
     }
 }
 
-// Last the coefficients from them.
-inline void CFilter::FinishRefresh(double tangent, double cosine) {
-    const double d = damping;
-    switch (type) {
-        case HighPass: {
-            const double P = tangent;
-            const double t = 1.0 / (1.0 + d * P + P * P);
-            b0 = t;
-            b1 = -2.0 * t;
-            b2 = t;
-            a1 = 2.0 * (P * P - 1.0) * t;
-            a2 = (1.0 - d * P + P * P) * t;
-            break;
+// Last the coefficients from them, written once for a refresh (V = double) and for two refreshes side by
+// side (V = Double2): the same operations in the same order, so both give the same bits.
+typedef double Double2 __attribute__((vector_size(16)));
+
+template <class V>
+struct DesignedTerms {
+    V b0, b1, b2, a1, a2;
+};
+
+template <int Type, class V>
+inline DesignedTerms<V> Designed(V tangent, V cosine, double d) {
+    switch (Type) {
+        case CFilter::HighPass: {
+            const V P = tangent;
+            const V t = 1.0 / (1.0 + d * P + P * P);
+            return {t, -2.0 * t, t, 2.0 * (P * P - 1.0) * t, (1.0 - d * P + P * P) * t};
         }
-        case BandPass: {
-            const double C = 1.0 / tangent;
-            const double K = 2.0 * cosine;
-            const double t = 1.0 / (C + 1.0);
-            b0 = t;
-            b1 = 0.0;
-            b2 = -t;
-            a1 = -C * K * t;
-            a2 = (C - 1.0) * t;
-            break;
+        case CFilter::BandPass: {
+            const V C = 1.0 / tangent;
+            const V K = 2.0 * cosine;
+            const V t = 1.0 / (C + 1.0);
+            return {t, V{}, -t, -C * K * t, (C - 1.0) * t};
         }
-        case BandReject: {
-            const double C = tangent;
-            const double K = 2.0 * cosine;
-            const double t = 1.0 / (C + 1.0);
-            b0 = t;
-            b1 = -K * t;
-            b2 = t;
-            a1 = -K * t;
-            a2 = (1.0 - C) * t;
-            break;
+        case CFilter::BandReject: {
+            const V C = tangent;
+            const V K = 2.0 * cosine;
+            const V t = 1.0 / (C + 1.0);
+            return {t, -K * t, t, -K * t, (1.0 - C) * t};
         }
         default: {  // LowPass
-            const double P = 1.0 / tangent;
-            const double t = 1.0 / (1.0 + d * P + P * P);
-            b0 = t;
-            b1 = 2.0 * t;
-            b2 = t;
-            a1 = 2.0 * (1.0 - P * P) * t;
-            a2 = (1.0 - d * P + P * P) * t;
-            break;
+            const V P = 1.0 / tangent;
+            const V t = 1.0 / (1.0 + d * P + P * P);
+            return {t, 2.0 * t, t, 2.0 * (1.0 - P * P) * t, (1.0 - d * P + P * P) * t};
         }
     }
 }
@@ -242,18 +230,52 @@ private:
     // last computed leaves the plan too. Their cutoffs are computed in one block (its limits are the
     // refresh's for a quarter rate of at least 1 Hz).
     void ComputeAsked(int moving) {
-        planned = moving > 0 ? StartMoved(moving) : 0;
+        planned = moving > 0 ? ComputeMoved(moving) : 0;
         frames[planned] = -1;
-        for (int k = 0; k < planned; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
-        for (int k = 0; k < planned; ++k) {
-            filter.FinishRefresh(asked[k].tangent, asked[k].cosine);
-            sets[k] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
+    }
+
+    // The refreshes whose pitch moved, all three stages; the count of those taken. Apart from the rest so
+    // that a modulation at rest runs through little code.
+    __attribute__((noinline)) int ComputeMoved(int moving) {
+        const int taken = StartMoved(moving);
+        for (int k = 0; k < taken; ++k) filter.LibraryTerms(asked[k].w, &asked[k].tangent, &asked[k].cosine);
+        if (taken == 0) return 0;
+        switch (filter.type) {
+            case HighPass: Design<HighPass>(taken); break;
+            case BandPass: Design<BandPass>(taken); break;
+            case BandReject: Design<BandReject>(taken); break;
+            default: Design<LowPass>(taken); break;
+        }
+        // The filter keeps the coefficients last computed.
+        const Coefficients& last = sets[taken - 1];
+        filter.b0 = last.b0;
+        filter.b1 = last.b1;
+        filter.b2 = last.b2;
+        filter.a1 = last.a1;
+        filter.a2 = last.a2;
+        return taken;
+    }
+
+    // The last stage for the planned refreshes, two at a time: their divisions are most of it.
+    template <int Type>
+    void Design(int taken) {
+        const double d = filter.damping;
+        int k = 0;
+        for (; k + 1 < taken; k += 2) {
+            const Double2 tangents = {asked[k].tangent, asked[k + 1].tangent};
+            const Double2 cosines = {asked[k].cosine, asked[k + 1].cosine};
+            const DesignedTerms<Double2> two = Designed<Type>(tangents, cosines, d);
+            for (int m = 0; m < 2; ++m) sets[k + m] = {two.b0[m], two.b1[m], two.b2[m], two.a1[m], two.a2[m]};
+        }
+        if (k < taken) {
+            const DesignedTerms<double> one = Designed<Type>(asked[k].tangent, asked[k].cosine, d);
+            sets[k] = {one.b0, one.b1, one.b2, one.a1, one.a2};
         }
     }
 
     // The first stage of the refreshes whose pitch moved; the count of those taken, whose frames and angles
-    // it leaves first in the plan. Apart from the rest so that a modulation at rest runs through little code.
-    __attribute__((noinline)) int StartMoved(int moving) {
+    // it leaves first in the plan.
+    int StartMoved(int moving) {
         int kept = 0;
         const double highest = filter.halfRate / 2.0;
         if (moving > 1 && highest >= 1.0) {
@@ -360,6 +382,13 @@ public:
             } else {
                 for (int k = 0; k < count; ++k) StepsOfLane(lanes[k], from, from + n);
             }
+            // The extra outputs copied once the stretch is done, rather than tested for on every step.
+            for (int k = 0; k < count; ++k) {
+                if (lanes[k].also == nullptr) continue;
+                const double* const sink = lanes[k].sink;
+                double* const also = lanes[k].also;
+                for (int j = from; j < from + n; ++j) also[j] = sink[j];
+            }
         }
         Finish();
     }
@@ -411,7 +440,6 @@ private:
         const double gain = lane.gain;
         const double* const source = lane.source;
         double* const sink = lane.sink;
-        double* const also = lane.also;
         for (int j = begin; j < end; ++j) {
             const double x = source[j];
             if (j == run.frames[next]) c = run.sets[next++];
@@ -421,7 +449,6 @@ private:
             y2 = y1;
             y1 = y;
             const double out = y * gain;
-            if (also != nullptr) also[j] = out;
             sink[j] = out;
         }
         lane.next = next;
@@ -437,29 +464,42 @@ private:
     }
 
     // The pair's coefficients until step `end`: each switch of either lane (on the step that works on its
-    // sample's frame) as the step and both lanes' coefficients from then on, ended by step -1.
+    // sample's frame) as the step and both lanes' coefficients from then on, ended by step -1. The lanes'
+    // sets are packed from where they were planned; each lane keeps the last of them once, at the end.
     void PlanPairs(int end) {
         Lane& l0 = lanes[0];
         Lane& l1 = lanes[1];
+        const CRun& run0 = *l0.run;
+        const CRun& run1 = *l1.run;
+        const int delay0 = l0.delay;
+        const int delay1 = l1.delay;
+        int next0 = l0.next;
+        int next1 = l1.next;
+        const Coefficients* c0 = &l0.c;
+        const Coefficients* c1 = &l1.c;
         int switches = 0;
         for (;;) {
-            const int f0 = l0.run->frames[l0.next];
-            const int f1 = l1.run->frames[l1.next];
-            const int s0 = f0 >= 0 && f0 + l0.delay < end ? f0 + l0.delay : end;
-            const int s1 = f1 >= 0 && f1 + l1.delay < end ? f1 + l1.delay : end;
+            const int f0 = run0.frames[next0];
+            const int f1 = run1.frames[next1];
+            const int s0 = f0 >= 0 && f0 + delay0 < end ? f0 + delay0 : end;
+            const int s1 = f1 >= 0 && f1 + delay1 < end ? f1 + delay1 : end;
             const int step = s0 < s1 ? s0 : s1;
             if (step >= end) break;
-            if (s0 == step) l0.c = l0.run->sets[l0.next++];
-            if (s1 == step) l1.c = l1.run->sets[l1.next++];
+            if (s0 == step) c0 = &run0.sets[next0++];
+            if (s1 == step) c1 = &run1.sets[next1++];
             PairCoefficients& pair = pairs[switches];
-            pair.v[0] = _mm_set_pd(l1.c.b0, l0.c.b0);
-            pair.v[1] = _mm_set_pd(l1.c.b1, l0.c.b1);
-            pair.v[2] = _mm_set_pd(l1.c.b2, l0.c.b2);
-            pair.v[3] = _mm_set_pd(l1.c.a1, l0.c.a1);
-            pair.v[4] = _mm_set_pd(l1.c.a2, l0.c.a2);
+            pair.v[0] = _mm_set_pd(c1->b0, c0->b0);
+            pair.v[1] = _mm_set_pd(c1->b1, c0->b1);
+            pair.v[2] = _mm_set_pd(c1->b2, c0->b2);
+            pair.v[3] = _mm_set_pd(c1->a1, c0->a1);
+            pair.v[4] = _mm_set_pd(c1->a2, c0->a2);
             pairSteps[switches++] = step;
         }
         pairSteps[switches] = -1;
+        l0.c = *c0;
+        l1.c = *c1;
+        l0.next = next0;
+        l1.next = next1;
     }
 
     // Steps [begin, end), at each of which every lane has a sample; lanes 0 and 1 as a pair, lane 2 (if
@@ -485,17 +525,19 @@ private:
         const __m128d sign = _mm_set1_pd(-0.0);
         const __m128d smallest = _mm_set1_pd(std::numeric_limits<double>::min());
         double tx1 = l2.x1, tx2 = l2.x2, ty1 = l2.y1, ty2 = l2.y2;
-        Coefficients tc = l2.c;
+        // The third lane's coefficients read where they were planned too.
+        const Coefficients* tc = &l2.c;
+        const int* const frames2 = l2.run->frames;
+        const Coefficients* const sets2 = l2.run->sets;
+        int next2 = l2.next;
         const double tgain = l2.gain;
-        // Each lane's input, output and extra output by step.
+        // Each lane's input and output by step.
         const double* const in0 = l0.source - l0.delay;
         const double* const in1 = l1.source - l1.delay;
         const double* const in2 = l2.source - l2.delay;
         double* const out0 = l0.sink - l0.delay;
         double* const out1 = l1.sink - l1.delay;
         double* const out2 = l2.sink - l2.delay;
-        double* const also0 = l0.also != nullptr ? l0.also - l0.delay : nullptr;
-        double* const also1 = l1.also != nullptr ? l1.also - l1.delay : nullptr;
         const int delay2 = l2.delay;
         for (int i = begin; i < end; ++i) {
             const __m128d x = _mm_loadh_pd(_mm_load_sd(in0 + i), in1 + i);
@@ -519,14 +561,13 @@ private:
             const __m128d out = _mm_mul_pd(y, gains);
             _mm_store_sd(out0 + i, out);
             _mm_storeh_pd(out1 + i, out);
-            if (also0 != nullptr) _mm_store_sd(also0 + i, out);
-            if (also1 != nullptr) _mm_storeh_pd(also1 + i, out);
 
             if (Third) {
                 const int j = i - delay2;
                 const double tx = in2[i];
-                if (j == l2.run->frames[l2.next]) tc = l2.run->sets[l2.next++];
-                const double ty = FlushSubnormal(tc.b0 * tx + tc.b1 * tx1 + tc.b2 * tx2 - tc.a1 * ty1 - tc.a2 * ty2);
+                if (j == frames2[next2]) tc = &sets2[next2++];
+                const double ty =
+                    FlushSubnormal(tc->b0 * tx + tc->b1 * tx1 + tc->b2 * tx2 - tc->a1 * ty1 - tc->a2 * ty2);
                 tx2 = tx1;
                 tx1 = tx;
                 ty2 = ty1;
@@ -540,7 +581,8 @@ private:
         _mm_storeu_pd(&l0.y1, _mm_unpacklo_pd(y1, y2));
         _mm_storeu_pd(&l1.y1, _mm_unpackhi_pd(y1, y2));
         if (Third) {
-            l2.c = tc;
+            l2.c = *tc;
+            l2.next = next2;
             StoreState(l2, tx1, tx2, ty1, ty2);
         }
     }

@@ -42,7 +42,6 @@ private:
     bool StartRefresh(double pitchOffset, double* w);
     bool TakeCutoff(double pitchOffset, double f);
     void LibraryTerms(double w, double* tangent, double* cosine) const;
-    void FinishRefresh(double tangent, double cosine);
 
     int sampleRate = 0;
     double halfRate = 0;
