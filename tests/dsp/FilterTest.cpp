@@ -189,22 +189,25 @@ TEST(Filter, ModulationIsFollowedOnEveryFourthSampleAcrossCalls) {
         sparse[i] = i % 4 == 0 ? atUpdate : 9.0;  // values between updates are never read
         held[i] = atUpdate;
     }
-    CFilter oneCall, inPieces;
-    oneCall.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(800), 1.0);
-    inPieces.Init(kRate, CFilter::BandPass, 0, FrequencyToPitch(800), 1.0);
-    const std::vector<double> expected = Filtered(oneCall, input, sparse.data());
+    // Each type: one call computes its many updates together, the short pieces mostly one at a time.
+    for (const CFilter::Type type : kAllTypes) {
+        CFilter oneCall, inPieces;
+        oneCall.Init(kRate, type, 0, FrequencyToPitch(800), 1.0);
+        inPieces.Init(kRate, type, 0, FrequencyToPitch(800), 1.0);
+        const std::vector<double> expected = Filtered(oneCall, input, sparse.data());
 
-    std::vector<double> pieces = input;
-    for (int start = 0, length = 1; start < count; start += length, length = length % 7 + 1) {
-        const int n = std::min(length, count - start);
-        inPieces.Render(n, pieces.data() + start, held.data() + start);
+        std::vector<double> pieces = input;
+        for (int start = 0, length = 1; start < count; start += length, length = length % 7 + 1) {
+            const int n = std::min(length, count - start);
+            inPieces.Render(n, pieces.data() + start, held.data() + start);
+        }
+        EXPECT_EQ(pieces, expected) << "type " << type;
+
+        // Without modulation the coefficients of the last update stay until a rate change.
+        const double lastCutoff = inPieces.GetCutoff();
+        Filtered(inPieces, Impulse(16));
+        EXPECT_EQ(inPieces.GetCutoff(), lastCutoff) << "type " << type;
     }
-    EXPECT_EQ(pieces, expected);
-
-    // Without modulation the coefficients of the last update stay until a rate change.
-    const double lastCutoff = inPieces.GetCutoff();
-    Filtered(inPieces, Impulse(16));
-    EXPECT_EQ(inPieces.GetCutoff(), lastCutoff);
 }
 
 // Also when the cutoff is held at 1 Hz at both rates: the same cutoff, other coefficients.
