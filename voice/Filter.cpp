@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -16,11 +18,24 @@ namespace {
 // The damping of a maximally flat section, as the single-precision square root of 2.
 constexpr double kFlatDamping = static_cast<double>(1.41421356f);
 
+// Whether y is 0 or subnormal. A 64-bit build reads its exponent bits in an integer register: a
+// floating-point compare beside the recursions slows them by about a cycle a step, this test hardly at all.
+// A 32-bit build would have to store y to read them, so it compares the magnitude (with the builtin, which
+// keeps it in the SSE registers; mingw's fabs goes through the x87 stack).
+inline bool ExponentClear(double y) {
+#if defined(__x86_64__)
+    std::uint64_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    return (bits & 0x7ff0000000000000u) == 0;
+#else
+    return __builtin_fabs(y) < std::numeric_limits<double>::min();
+#endif
+}
+
 // Subnormal results are replaced by 0 so that decaying tails never fall into slow subnormal arithmetic.
-// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency. The
-// builtin keeps the magnitude in the SSE registers (mingw's fabs goes through the x87 stack).
+// A rarely taken branch rather than a select: the test then adds nothing to the recursion's latency.
 inline double FlushSubnormal(double y) {
-    if (__builtin_expect(__builtin_fabs(y) < std::numeric_limits<double>::min(), 0)) {
+    if (__builtin_expect(ExponentClear(y), 0)) {
         if (y != 0.0) return 0.0;
     }
     return y;
@@ -97,6 +112,8 @@ inline void CFilter::LibraryTerms(double w, double* tangent, double* cosine) con
     }
 }
 
+namespace {
+
 // Last the coefficients from them, written once for a refresh (V = double) and for two refreshes side by
 // side (V = Double2): the same operations in the same order, so both give the same bits.
 typedef double Double2 __attribute__((vector_size(16)));
@@ -133,6 +150,8 @@ inline DesignedTerms<V> Designed(V tangent, V cosine, double d) {
         }
     }
 }
+
+}  // namespace
 
 // Samples whose coefficient refreshes are computed before the recursion runs through them.
 constexpr int kPlanChunk = 256;
