@@ -11,8 +11,8 @@
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
 // Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
 // LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry;
-// LookupWithTriangle(tables, p, s, v), the same with the triangle computed rather than read, for a table that
-// CWaveTable::IsExactTriangle; Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
+// LookupWithTriangle(tables, p, s, v), the same for a table that CWaveTable::IsExactTriangle, whose values the
+// lanes may compute rather than read; Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -224,7 +224,7 @@ void DecayCurve(double* level, double curve, double norm, int count) {
 
 // The packed morph over tables of one size, whose fields are read once here: the stores to out could
 // otherwise be taken to change them. kModulated: whether morphMod scales the morph; kTriangle: whether the
-// table is the exact triangle, computed from the phase, so that only the sine is read.
+// table is the exact triangle (LookupWithTriangle).
 template <class L, bool kModulated, bool kTriangle>
 void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                  double morph, double* out, int count) {

@@ -70,14 +70,19 @@ struct Sse2Lanes {
     }
 
     // LookupBoth for the exact triangle: the sine read, the triangle TriangleAt(4p), which is its
-    // interpolation's value.
+    // interpolation's value. The 32-bit build reads the triangle too: computing it there takes registers that
+    // the morphs' phase steps then lack.
     __attribute__((always_inline)) static bool LookupWithTriangle(const Tables& tables, Pack p, Pack* s, Pack* v) {
+#if defined(__x86_64__)
         __m128d fraction;
         int k0, k1;
         if (!Positions(tables, p, &fraction, &k0, &k1)) return false;
         s->v = Interpolate(tables.sine, k0, k1, fraction);
         v->v = Triangle(_mm_mul_pd(p.v, _mm_set1_pd(4.0)));
         return true;
+#else
+        return LookupBoth(tables, p, s, v);
+#endif
     }
 
     // TriangleAt without a branch: max(min(rising, falling), risingAgain), each piece chosen just where it is
