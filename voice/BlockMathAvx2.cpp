@@ -54,12 +54,11 @@ struct Avx2Lanes {
     struct Tables {
         const double* sine;
         const double* table;
-        const double* pairs;
         __m256d size;
         __m256d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
-        return {sine.data, table.data, table.PairsWith(sine), _mm256_set1_pd(static_cast<double>(table.size)),
+        return {sine.data, table.data, _mm256_set1_pd(static_cast<double>(table.size)),
                 _mm256_set1_pd(static_cast<double>(table.size - 1))};
     }
 
@@ -76,43 +75,26 @@ struct Avx2Lanes {
         return true;
     }
 
-    __attribute__((always_inline)) static __m256d Pair(const double* low, const double* high) {
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high), 1);
-    }
-
-    // LookupBoth from the pairs: each lane's {sine, table} at k and at k + 1 from one stretch of memory.
-    __attribute__((always_inline)) static bool LookupPairs(const Tables& tables, Pack p, Pack* s, Pack* v) {
+    // LookupBoth for the exact triangle: the sine read, the triangle TriangleAt(4p), which is its
+    // interpolation's value.
+    __attribute__((always_inline)) static bool LookupWithTriangle(const Tables& tables, Pack p, Pack* s, Pack* v) {
         __m256d fraction;
         alignas(16) int32_t at[4];
         if (!Positions(tables, p, &fraction, at)) return false;
-#if defined(__x86_64__)
-        // The byte offsets of the lanes' pairs, 16 per entry, shifted in one instruction and read unsigned,
-        // so no lane's offset needs an addition and a widening of its own (a paired table is far smaller
-        // than 2^28 entries). The 32-bit build, short of registers, is quicker with the plain indexing.
-        const __m128i bytes = _mm_slli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), 4);
-        const char* pairs = reinterpret_cast<const char*>(tables.pairs);
-        const double* pair0 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
-        const double* pair1 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 1)));
-        const double* pair2 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 2)));
-        const double* pair3 = reinterpret_cast<const double*>(pairs + static_cast<unsigned>(_mm_extract_epi32(bytes, 3)));
-#else
-        const double* pair0 = tables.pairs + 2 * at[0];
-        const double* pair1 = tables.pairs + 2 * at[1];
-        const double* pair2 = tables.pairs + 2 * at[2];
-        const double* pair3 = tables.pairs + 2 * at[3];
-#endif
-        // Lanes 0 and 2 in one pack, 1 and 3 in the other: {sine, table} of entry k, then of entry k + 1.
-        const __m256d evenHere = Pair(pair0, pair2);
-        const __m256d oddHere = Pair(pair1, pair3);
-        const __m256d evenThere = Pair(pair0 + 2, pair2 + 2);
-        const __m256d oddThere = Pair(pair1 + 2, pair3 + 2);
-        const __m256d sineHere = _mm256_unpacklo_pd(evenHere, oddHere);
-        const __m256d waveHere = _mm256_unpackhi_pd(evenHere, oddHere);
-        const __m256d sineThere = _mm256_unpacklo_pd(evenThere, oddThere);
-        const __m256d waveThere = _mm256_unpackhi_pd(evenThere, oddThere);
-        s->v = Lerp(sineHere, sineThere, fraction);
-        v->v = Lerp(waveHere, waveThere, fraction);
+        s->v = Interpolate(tables.sine, at, fraction);
+        v->v = Triangle(_mm256_mul_pd(p.v, _mm256_set1_pd(4.0)));
         return true;
+    }
+
+    // TriangleAt without a branch: max(min(rising, falling), risingAgain), each piece chosen just where it is
+    // the triangle (below 2 the other two lie above risingAgain, from 2 on rising lies above falling).
+    // falling = -(y - 2) is exact from 1 on and gives -0 at 2, which min and max keep, the other pieces being
+    // 2 and -2 there; rising = y + 0 gives +0 at -0.
+    __attribute__((always_inline)) static __m256d Triangle(__m256d y) {
+        const __m256d rising = _mm256_add_pd(y, _mm256_setzero_pd());
+        const __m256d falling = _mm256_xor_pd(_mm256_sub_pd(y, _mm256_set1_pd(2.0)), _mm256_set1_pd(-0.0));
+        const __m256d risingAgain = _mm256_sub_pd(y, _mm256_set1_pd(4.0));
+        return _mm256_max_pd(_mm256_min_pd(rising, falling), risingAgain);
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
@@ -129,10 +111,13 @@ struct Avx2Lanes {
 
     // d[k] + (d[k + 1] - d[k]) · fraction for the four entries k in at.
     __attribute__((always_inline)) static __m256d Interpolate(const double* d, const int32_t* at, __m256d fraction) {
-        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[0])),
-                                                       _mm_loadu_pd(d + at[2]), 1);
-        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(d + at[1])),
-                                                      _mm_loadu_pd(d + at[3]), 1);
+        // Read unsigned (Positions leaves no k below 0), so no lane's index needs a widening of its own.
+        const double* at0 = d + static_cast<unsigned>(at[0]);
+        const double* at1 = d + static_cast<unsigned>(at[1]);
+        const double* at2 = d + static_cast<unsigned>(at[2]);
+        const double* at3 = d + static_cast<unsigned>(at[3]);
+        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(at0)), _mm_loadu_pd(at2), 1);
+        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(at1)), _mm_loadu_pd(at3), 1);
         const __m256d here = _mm256_unpacklo_pd(evenLanes, oddLanes);
         const __m256d there = _mm256_unpackhi_pd(evenLanes, oddLanes);
         return Lerp(here, there, fraction);

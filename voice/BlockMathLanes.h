@@ -11,8 +11,8 @@
 // number); AllEqual(x, value); AllWithin(x, limit), true when every lane is a number within ±limit;
 // Tables and TablesOf(sine, table), the fields of two tables of one size; LookupBoth(tables, p, s, v),
 // LookupWave of both at each lane's phase, or false unless every phase is in [0, 1) short of the last entry;
-// LookupPairs(tables, p, s, v), the same read from the table's pairs with the sine (CWaveTable::PairsWith,
-// not null in tables.pairs); Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
+// LookupWithTriangle(tables, p, s, v), the same for a table that CWaveTable::IsExactTriangle, whose values the
+// lanes may compute rather than read; Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
 // 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
 #pragma once
@@ -223,9 +223,9 @@ void DecayCurve(double* level, double curve, double norm, int count) {
 }
 
 // The packed morph over tables of one size, whose fields are read once here: the stores to out could
-// otherwise be taken to change them. kModulated: whether morphMod scales the morph; kPairs: whether the
-// table's pairs with the sine are read (one stretch of memory per lane) rather than the two tables.
-template <class L, bool kModulated, bool kPairs>
+// otherwise be taken to change them. kModulated: whether morphMod scales the morph; kTriangle: whether the
+// table is the exact triangle (LookupWithTriangle).
+template <class L, bool kModulated, bool kTriangle>
 void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable& table, const double* morphMod,
                  double morph, double* out, int count) {
     using Pack = typename L::Pack;
@@ -236,7 +236,7 @@ void MorphPaired(const double* phases, const CWaveTable& sine, const CWaveTable&
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const Pack p = L::Load(phases + i);
         Pack s, v;
-        if (kPairs ? L::LookupPairs(tables, p, &s, &v) : L::LookupBoth(tables, p, &s, &v)) {
+        if (kTriangle ? L::LookupWithTriangle(tables, p, &s, &v) : L::LookupBoth(tables, p, &s, &v)) {
             const Pack m = kModulated ? L::Load(morphMod + i) * morphs : morphs;
             L::Store(out + i, v * m + s * (Constant<L>(c.one) - m));
         } else {
@@ -253,7 +253,7 @@ void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table
     if (sine.size != table.size) {
         for (int i = 0; i < count; ++i)
             out[i] = MorphSample(sine, table, phases[i], morphMod != nullptr ? morphMod[i] * morph : morph);
-    } else if (table.PairsWith(sine) != nullptr) {
+    } else if (table.IsExactTriangle()) {
         if (morphMod != nullptr) {
             MorphPaired<L, true, true>(phases, sine, table, morphMod, morph, out, count);
         } else {
@@ -266,12 +266,12 @@ void Morph(const double* phases, const CWaveTable& sine, const CWaveTable& table
     }
 }
 
-// N oscillators' morphs from the table's pairs, each pack's phases stepped just before it is read. The
+// N oscillators' morphs with the exact triangle, each pack's phases stepped just before it is read. The
 // steps of one oscillator form a chain of additions; the lookups of the pack before, and the other
 // oscillators' chains, overlap it, and the loop's set-up is paid once for all N. kModulated: every
 // oscillator's morph is scaled by its morphMod; kMixed: the waves go into the mix at their weights.
 template <class L, int N, bool kModulated, bool kMixed>
-void MorphSetPaired(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
+void MorphSetTogether(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
     using Pack = typename L::Pack;
     constexpr int kLanes = L::kLanes;
     const CLaneConstants& c = kLaneConstants;
@@ -326,7 +326,7 @@ void MorphSetPaired(const CMorphSet& set, const CWaveTable& table, double morph,
         }
         Pack s[N], v[N];
         bool inside = true;
-        for (int k = 0; k < N && inside; ++k) inside = L::LookupPairs(tables, p[k], &s[k], &v[k]);
+        for (int k = 0; k < N && inside; ++k) inside = L::LookupWithTriangle(tables, p[k], &s[k], &v[k]);
         if (!inside) {
             alignas(32) double phases[N][kLanes];
             for (int k = 0; k < N; ++k) L::Store(phases[k], p[k]);
@@ -356,22 +356,23 @@ template <class L, bool kModulated, bool kMixed>
 void MorphSetOf(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
     switch (set.n) {
         case 1:
-            MorphSetPaired<L, 1, kModulated, kMixed>(set, table, morph, count);
+            MorphSetTogether<L, 1, kModulated, kMixed>(set, table, morph, count);
             break;
         case 2:
-            MorphSetPaired<L, 2, kModulated, kMixed>(set, table, morph, count);
+            MorphSetTogether<L, 2, kModulated, kMixed>(set, table, morph, count);
             break;
         default:
-            MorphSetPaired<L, 3, kModulated, kMixed>(set, table, morph, count);
+            MorphSetTogether<L, 3, kModulated, kMixed>(set, table, morph, count);
             break;
     }
 }
 
-// One sine, paired with the table, and every morph modulated or none (and modulated waves not mixed, which
-// no voice asks for): one pass; anything else one oscillator at a time.
+// One sine of the table's size, the table the exact triangle, and every morph modulated or none (and modulated
+// waves not mixed, which no voice asks for): one pass; anything else one oscillator at a time.
 template <class L>
 void MorphSet(const CMorphSet& set, const CWaveTable& table, double morph, int count) {
-    bool oneSine = set.n >= 1 && set.n <= kMorphSetMax && table.PairsWith(*set.sines[0]) != nullptr;
+    bool oneSine =
+        set.n >= 1 && set.n <= kMorphSetMax && table.IsExactTriangle() && set.sines[0]->size == table.size;
     int modulated = 0;
     for (int k = 0; oneSine && k < set.n; ++k) {
         oneSine = set.sines[k] == set.sines[0];

@@ -48,12 +48,11 @@ struct Sse2Lanes {
     struct Tables {
         const double* sine;
         const double* table;
-        const double* pairs;
         __m128d size;
         __m128d last;  // the position of the last entry
     };
     static Tables TablesOf(const CWaveTable& sine, const CWaveTable& table) {
-        return {sine.data, table.data, table.PairsWith(sine), _mm_set1_pd(static_cast<double>(table.size)),
+        return {sine.data, table.data, _mm_set1_pd(static_cast<double>(table.size)),
                 _mm_set1_pd(static_cast<double>(table.size - 1))};
     }
 
@@ -70,23 +69,31 @@ struct Sse2Lanes {
         return true;
     }
 
-    // LookupBoth from the pairs: each lane's {sine, table} at k and at k + 1 from one stretch of memory.
-    __attribute__((always_inline)) static bool LookupPairs(const Tables& tables, Pack p, Pack* s, Pack* v) {
+    // LookupBoth for the exact triangle: the sine read, the triangle TriangleAt(4p), which is its
+    // interpolation's value. The 32-bit build reads the triangle too: computing it there takes registers that
+    // the morphs' phase steps then lack.
+    __attribute__((always_inline)) static bool LookupWithTriangle(const Tables& tables, Pack p, Pack* s, Pack* v) {
+#if defined(__x86_64__)
         __m128d fraction;
         int k0, k1;
         if (!Positions(tables, p, &fraction, &k0, &k1)) return false;
-        const double* pairs = tables.pairs;
-        const __m128d first = _mm_loadu_pd(pairs + 2 * k0);  // sine k, table k
-        const __m128d firstNext = _mm_loadu_pd(pairs + 2 * k0 + 2);
-        const __m128d second = _mm_loadu_pd(pairs + 2 * k1);
-        const __m128d secondNext = _mm_loadu_pd(pairs + 2 * k1 + 2);
-        const __m128d sineHere = _mm_unpacklo_pd(first, second);
-        const __m128d sineThere = _mm_unpacklo_pd(firstNext, secondNext);
-        const __m128d waveHere = _mm_unpackhi_pd(first, second);
-        const __m128d waveThere = _mm_unpackhi_pd(firstNext, secondNext);
-        s->v = Lerp(sineHere, sineThere, fraction);
-        v->v = Lerp(waveHere, waveThere, fraction);
+        s->v = Interpolate(tables.sine, k0, k1, fraction);
+        v->v = Triangle(_mm_mul_pd(p.v, _mm_set1_pd(4.0)));
         return true;
+#else
+        return LookupBoth(tables, p, s, v);
+#endif
+    }
+
+    // TriangleAt without a branch: max(min(rising, falling), risingAgain), each piece chosen just where it is
+    // the triangle (below 2 the other two lie above risingAgain, from 2 on rising lies above falling).
+    // falling = -(y - 2) is exact from 1 on and gives -0 at 2, which min and max keep, the other pieces being
+    // 2 and -2 there; rising = y + 0 gives +0 at -0.
+    __attribute__((always_inline)) static __m128d Triangle(__m128d y) {
+        const __m128d rising = _mm_add_pd(y, _mm_setzero_pd());
+        const __m128d falling = _mm_xor_pd(_mm_sub_pd(y, _mm_set1_pd(2.0)), _mm_set1_pd(-0.0));
+        const __m128d risingAgain = _mm_sub_pd(y, _mm_set1_pd(4.0));
+        return _mm_max_pd(_mm_min_pd(rising, falling), risingAgain);
     }
 
     // LookupWave of both tables lane by lane: entry k = size·p (truncated) and the one after it, read as one
@@ -103,8 +110,9 @@ struct Sse2Lanes {
 
     // d[k] + (d[k + 1] - d[k]) · fraction for the entries k0 and k1.
     __attribute__((always_inline)) static __m128d Interpolate(const double* d, int k0, int k1, __m128d fraction) {
-        const __m128d first = _mm_loadu_pd(d + k0);
-        const __m128d second = _mm_loadu_pd(d + k1);
+        // Read unsigned (Positions leaves no k below 0), so neither index needs a widening of its own.
+        const __m128d first = _mm_loadu_pd(d + static_cast<unsigned>(k0));
+        const __m128d second = _mm_loadu_pd(d + static_cast<unsigned>(k1));
         const __m128d here = _mm_unpacklo_pd(first, second);
         const __m128d there = _mm_unpackhi_pd(first, second);
         return Lerp(here, there, fraction);

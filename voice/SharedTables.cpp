@@ -28,17 +28,15 @@ CWaveTable::CWaveTable(int size) : data(new double[size > 0 ? size : 0]()), size
 
 CWaveTable::~CWaveTable() { delete[] data; }
 
-void CWaveTable::PairWithSine(const CWaveTable& sine) {
-    pairs.assign(2 * static_cast<size_t>(size), 0.0);
-    if (sine.size != size) {
-        pairedSine = nullptr;
-        return;
-    }
+void CWaveTable::MarkIfExactTriangle() {
+    exactTriangle = false;
+    if (size < 4 || (size & (size - 1)) != 0) return;
+    const double step = 4.0 / size;
     for (int k = 0; k < size; ++k) {
-        pairs[2 * static_cast<size_t>(k)] = sine.data[k];
-        pairs[2 * static_cast<size_t>(k) + 1] = data[k];
+        const double expected = TriangleAt(k * step);
+        if (std::memcmp(&data[k], &expected, sizeof expected) != 0) return;
     }
-    pairedSine = &sine;
+    exactTriangle = true;
 }
 
 CStepTable::~CStepTable() { delete table; }
@@ -103,7 +101,7 @@ CSharedTables::CSharedTables() : sineTable(kWaveTableSize), triangleTable(kWaveT
         triangleTable.data[i] = x < 0.5 ? 1.0 - 4.0 * std::fabs(x - 0.25) : -(1.0 - 4.0 * std::fabs(x - 0.75));
         x += xStep;
     }
-    triangleTable.PairWithSine(sineTable);
+    triangleTable.MarkIfExactTriangle();
     stepTable.LoadFromResource();
 }
 

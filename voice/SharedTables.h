@@ -11,20 +11,18 @@ public:
     CWaveTable(const CWaveTable&) = delete;
     CWaveTable& operator=(const CWaveTable&) = delete;
 
-    // Keeps a copy of this table and `sine` entry by entry, {sine[k], data[k]}, for a morph between the two:
-    // both tables' entries k and k + 1 then lie in one stretch of memory. Called once the entries are final.
-    void PairWithSine(const CWaveTable& sine);
-    // The pairs, when built from `sine` and of this table's size; null otherwise.
-    const double* PairsWith(const CWaveTable& sine) const {
-        return pairedSine == &sine && sine.size == size ? pairs.data() : nullptr;
-    }
+    // Marks the table as the exact triangle (IsExactTriangle) when every entry is TriangleAt's value at its
+    // position and the size a power of two from 4 on. Called once the entries are final.
+    void MarkIfExactTriangle();
+    // Then the table interpolates, between any two of its entries, to TriangleAt's value, so the morph can
+    // compute the triangle rather than read it.
+    bool IsExactTriangle() const { return exactTriangle; }
 
     double* data;
     int size;
 
 private:
-    std::vector<double> pairs;
-    const CWaveTable* pairedSine = nullptr;
+    bool exactTriangle = false;
 };
 
 class CStepTable;
@@ -97,6 +95,15 @@ bool CEdgeTaps::BuiltFrom(const CStepTable& step) const {
 // The module's one set of tables, built on first use and freed when the module is unloaded; the module
 // context asks for it before the first kit exists, so no voice ever waits for it to be built.
 const CSharedTables& GetSharedTables();
+
+// The triangle in phase with the sine at y = 4·phase, y in [0, 4): each piece's exact line rounded once. The
+// table's interpolation between entries k and k + 1 is that same rounding (the entries are multiples of the
+// step 4/size and the pieces meet at entries), -0 included: +0 at y = ±0, -0 at y = 2.
+inline double TriangleAt(double y) {
+    if (y < 1.0) return y - -0.0;
+    if (y < 3.0) return -(y - 2.0);
+    return y - 4.0;
+}
 
 // Wrapping linear interpolation of a wave table at phase p in [0, 1).
 inline double LookupWave(const CWaveTable& table, double p) {

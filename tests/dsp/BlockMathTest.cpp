@@ -178,9 +178,9 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
         2000, 7);
     const std::vector<double> morphs = Values(std::uniform_real_distribution<double>(-0.5, 1.5), {kNaN, 0.0}, 2000, 8);
     const CSharedTables& tables = GetSharedTables();
-    // The triangle is read from its pairs with the sine; the sine as the second table has no pairs.
-    ASSERT_NE(tables.triangleTable.PairsWith(tables.sineTable), nullptr);
-    ASSERT_EQ(tables.sineTable.PairsWith(tables.sineTable), nullptr);
+    // The triangle is computed from the phase; the sine as the second table is read.
+    ASSERT_TRUE(tables.triangleTable.IsExactTriangle());
+    ASSERT_FALSE(tables.sineTable.IsExactTriangle());
     for (const CWaveTable* second : {&tables.triangleTable, &tables.sineTable}) {
         for (int count : kCounts) {
             for (const double* morphMod : {static_cast<const double*>(nullptr), morphs.data() + 1}) {
@@ -193,10 +193,29 @@ TEST_P(BlockMathPaths, MorphMatchesScalar) {
     }
 }
 
+// The computed triangle against the table's interpolation at every entry, just past it, half way and just short
+// of the next, in every lane position; at morph 1 the output is the triangle itself.
+TEST_P(BlockMathPaths, MorphComputesTheTriangleTablesValues) {
+    const CSharedTables& tables = GetSharedTables();
+    const int size = tables.triangleTable.size;
+    std::vector<double> phases;
+    for (double within : {0.0, 1e-9, 0.5, 0.999999}) {
+        for (int k = 0; k < size; ++k) phases.push_back((k + within) / size);
+        phases.push_back(0.0);
+    }
+    for (double morph : {1.0, 0.3}) {
+        const int count = static_cast<int>(phases.size());
+        std::vector<double> expected(phases.size()), actual(phases.size());
+        Scalar().morph(phases.data(), tables.sineTable, tables.triangleTable, nullptr, morph, expected.data(), count);
+        Packed().morph(phases.data(), tables.sineTable, tables.triangleTable, nullptr, morph, actual.data(), count);
+        ExpectSameBits(expected, actual, "morph across the table");
+    }
+}
+
 // Oscillators stepped and read in one pass give, for each, the phases of stepping alone and the bits of its
 // own morph, weighted into the mix as ScaleBlock adds them; with phases and steps that leave the packed
 // range (wraps, negative steps and steps past a whole cycle), with every or some morphs modulated,
-// and with a second table without pairs.
+// and with a second table that is read rather than computed.
 TEST_P(BlockMathPaths, MorphSetMatchesEachOscillatorAlone) {
     std::vector<double> steps = Values(std::uniform_real_distribution<double>(0.0, 0.05),
                                        {0.4, -0.3, 1.7, 0.0, -0.0, 1e-17, 2.5, -1.0}, 600, 12);
@@ -257,7 +276,7 @@ TEST_P(BlockMathPaths, MorphSetMatchesEachOscillatorAlone) {
                         if (HasFailure()) {
                             ADD_FAILURE() << n << " oscillators, " << modulated << " modulated, " << count
                                           << " samples" << (mixed ? ", mixed" : "")
-                                          << (second == &tables.sineTable ? ", no pairs" : "");
+                                          << (second == &tables.sineTable ? ", the sine as the second table" : "");
                             return;
                         }
                     }

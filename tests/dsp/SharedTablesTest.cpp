@@ -36,6 +36,26 @@ TEST(SharedTables, TriangleRunsInPhaseWithTheSine) {
     }
 }
 
+// The morph computes the triangle only for a table that holds TriangleAt's values bit for bit (-0 at the middle
+// entry), of a power-of-two size.
+TEST(SharedTables, OnlyTheExactTriangleIsMarked) {
+    EXPECT_TRUE(GetSharedTables().triangleTable.IsExactTriangle());
+    EXPECT_FALSE(GetSharedTables().sineTable.IsExactTriangle());
+    struct Case {
+        int size;
+        int changed;  // the entry set to +0, or -1
+        bool marked;
+    };
+    const Case cases[] = {{16, -1, true}, {16, 8, false}, {16, 3, false}, {12, -1, false}, {2, -1, false}};
+    for (const Case& c : cases) {
+        CWaveTable table(c.size);
+        for (int k = 0; k < c.size; ++k) table.data[k] = TriangleAt(4.0 * k / c.size);
+        if (c.changed >= 0) table.data[c.changed] = 0.0;
+        table.MarkIfExactTriangle();
+        EXPECT_EQ(table.IsExactTriangle(), c.marked) << "size " << c.size << ", entry " << c.changed;
+    }
+}
+
 class StoredStep : public ::testing::Test {
 protected:
     void SetUp() override {
