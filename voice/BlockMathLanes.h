@@ -113,6 +113,8 @@ VORBIX_LANE_INLINE typename L::Pack Exp(typename L::Pack x) {
 // chains into three short ones, and the table offsets, written a pass ahead, are read straight into
 // address registers. kBase2: Exp2 (within ±exp2Limit) rather than Exp (within ±expLimit).
 constexpr int kStagedStretch = 64;
+// Fewer samples than this go pack by pack: too few to pay for the passes.
+constexpr int kShortestStaged = 16;
 
 template <class L>
 struct CStagedScratch {
@@ -128,6 +130,14 @@ VORBIX_LANE_INLINE int StagedExponentials(int i, int count, const Argument& argu
     using Pack = typename L::Pack;
     constexpr int kLanes = L::kLanes;
     const CLaneConstants& c = kLaneConstants;
+    if (count - i < kShortestStaged) {
+        for (; i + kLanes <= count; i += kLanes) {
+            const Pack x = argument(i);
+            if (!L::AllWithin(x, Constant<L>(kBase2 ? c.exp2Limit : c.expLimit))) break;
+            finish(i, kBase2 ? Exp2<L>(x) : Exp<L>(x));
+        }
+        return i;
+    }
     CStagedScratch<L> scratch;
     for (;;) {
         const int room = count - i < kStagedStretch ? count - i : kStagedStretch;
