@@ -153,6 +153,31 @@ struct Avx2Lanes {
         scale->v = _mm256_castsi256_pd(_mm256_slli_epi64(exponent, 52));
     }
 
+    // PowersOfTwo split over a scratch, for exponentials taken in passes: the byte offsets of the entries j,
+    // one per 64-bit lane, and 2^n, written by one pass...
+    __attribute__((always_inline)) static void StorePowers(Pack shifted, int64_t* offsets, double* scale) {
+        using namespace fastmath;
+        const __m256i bits = _mm256_castpd_si256(shifted.v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_and_si256(_mm256_slli_epi64(bits, 4), _mm256_set1_epi64x((kTableSize - 1) * 16)));
+        const __m256i exponent = _mm256_add_epi64(_mm256_srli_epi64(bits, kTableBits), _mm256_set1_epi64x(1023));
+        _mm256_store_pd(scale, _mm256_castsi256_pd(_mm256_slli_epi64(exponent, 52)));
+    }
+
+    // ...and the entries read by a later one, the offsets loaded straight into address registers: long
+    // written by then, they need no moves out of the vector registers, which would hold up the loads.
+    __attribute__((always_inline)) static void EntriesAt(const int64_t* offsets, Pack* hi, Pack* lo) {
+        const char* entries = reinterpret_cast<const char*>(fastmath::kPowersOfTwo);
+        const __m128d e0 = Entry(entries, static_cast<int>(offsets[0]));
+        const __m128d e1 = Entry(entries, static_cast<int>(offsets[1]));
+        const __m128d e2 = Entry(entries, static_cast<int>(offsets[2]));
+        const __m128d e3 = Entry(entries, static_cast<int>(offsets[3]));
+        const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
+        const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
+        hi->v = _mm256_unpacklo_pd(evenLanes, oddLanes);
+        lo->v = _mm256_unpackhi_pd(evenLanes, oddLanes);
+    }
+
     __attribute__((always_inline)) static __m128d Entry(const char* entries, int offset) {
         return _mm_loadu_pd(reinterpret_cast<const double*>(entries + static_cast<unsigned>(offset)));
     }

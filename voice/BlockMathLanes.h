@@ -14,13 +14,17 @@
 // LookupWithTriangle(tables, p, s, v), the same for a table that CWaveTable::IsExactTriangle, whose values the
 // lanes may compute rather than read; Of(lanes), the pack of kLanes doubles; and PowersOfTwo(shifted, hi,
 // lo, scale), which for shifted = k + kRoundShifter with integral |k| < 2^21 gives the table entry
-// 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it.
+// 2^(j/64) = hi + lo and 2^n with k = 64n + j, 0 <= j < 64, as FastMath.h splits it; the same split over
+// memory, StorePowers(shifted, offsets, scale) writing each lane's byte offset of entry j (a 64-bit lane)
+// and 2^n, and EntriesAt(offsets, hi, lo) reading the entries at such offsets.
 #pragma once
 
 #include "voice/BlockMath.h"
 #include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
+
+#include <cstdint>
 
 namespace {
 namespace lanes {
@@ -37,40 +41,128 @@ VORBIX_LANE_INLINE typename L::Pack Constant(const CRepeated& value) {
     return L::Repeat(value);
 }
 
-// 2^(k/64) · e^t, with k held as the integer part of shifted = k + kRoundShifter, whose low bits are k's.
+// e^t - 1 by the series of ScaledPowerOfTwo in FastMath.h.
 template <class L>
-VORBIX_LANE_INLINE typename L::Pack ScaledPowerOfTwo(typename L::Pack shifted, typename L::Pack t) {
+VORBIX_LANE_INLINE typename L::Pack Expm1Series(typename L::Pack t) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
-    Pack hi, lo, scale;
-    L::PowersOfTwo(shifted, &hi, &lo, &scale);
     const Pack t2 = t * t;
     const Pack low = Constant<L>(c.half) + t * Constant<L>(c.sixth);
     const Pack high = Constant<L>(c.twentyFourth) + t * Constant<L>(c.oneHundredTwentieth) +
                       t2 * Constant<L>(c.sevenHundredTwentieth);
-    const Pack expm1 = t + t2 * (low + t2 * high);
+    return t + t2 * (low + t2 * high);
+}
+
+// (hi + (lo + hi · expm1)) · 2^n: the table entry 2^(j/64) = hi + lo times e^t, scaled.
+template <class L>
+VORBIX_LANE_INLINE typename L::Pack Powered(typename L::Pack hi, typename L::Pack lo, typename L::Pack scale,
+                                            typename L::Pack expm1) {
     return (hi + (lo + hi * expm1)) * scale;
 }
 
-// Exp2 of lanes within ±exp2Limit. The rounded k is (x · 64 + shifter) - shifter, as RoundToInteger has it.
+// 2^(k/64) · e^t, with k held as the integer part of shifted = k + kRoundShifter, whose low bits are k's.
 template <class L>
-VORBIX_LANE_INLINE typename L::Pack Exp2(typename L::Pack x) {
+VORBIX_LANE_INLINE typename L::Pack ScaledPowerOfTwo(typename L::Pack shifted, typename L::Pack t) {
+    using Pack = typename L::Pack;
+    Pack hi, lo, scale;
+    L::PowersOfTwo(shifted, &hi, &lo, &scale);
+    return Powered<L>(hi, lo, scale, Expm1Series<L>(t));
+}
+
+// The argument reductions of Exp2 and Exp as FastMath.h writes them: shifted = k + kRoundShifter and t with
+// e^x = 2^(k/64) · e^t. The rounded k is (x · 64 + shifter) - shifter, as RoundToInteger has it.
+template <class L>
+VORBIX_LANE_INLINE void ReduceExp2(typename L::Pack x, typename L::Pack* shifted, typename L::Pack* t) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
-    const Pack shifted = x * Constant<L>(c.tableSize) + Constant<L>(c.roundShifter);
-    const Pack k = shifted - Constant<L>(c.roundShifter);
+    *shifted = x * Constant<L>(c.tableSize) + Constant<L>(c.roundShifter);
+    const Pack k = *shifted - Constant<L>(c.roundShifter);
     const Pack r = x - k * Constant<L>(c.tableStep);
-    return ScaledPowerOfTwo<L>(shifted, r * Constant<L>(c.ln2));
+    *t = r * Constant<L>(c.ln2);
+}
+
+template <class L>
+VORBIX_LANE_INLINE void ReduceExp(typename L::Pack x, typename L::Pack* shifted, typename L::Pack* t) {
+    using Pack = typename L::Pack;
+    const CLaneConstants& c = kLaneConstants;
+    *shifted = x * Constant<L>(c.invStep) + Constant<L>(c.roundShifter);
+    const Pack k = *shifted - Constant<L>(c.roundShifter);
+    *t = (x - k * Constant<L>(c.stepHi)) - k * Constant<L>(c.stepLo);
+}
+
+// Exp2 of lanes within ±exp2Limit.
+template <class L>
+VORBIX_LANE_INLINE typename L::Pack Exp2(typename L::Pack x) {
+    typename L::Pack shifted, t;
+    ReduceExp2<L>(x, &shifted, &t);
+    return ScaledPowerOfTwo<L>(shifted, t);
 }
 
 // Exp of lanes within ±expLimit.
 template <class L>
 VORBIX_LANE_INLINE typename L::Pack Exp(typename L::Pack x) {
+    typename L::Pack shifted, t;
+    ReduceExp<L>(x, &shifted, &t);
+    return ScaledPowerOfTwo<L>(shifted, t);
+}
+
+// A stretch of exponentials in three passes over a scratch: the reductions, the series, then the table
+// entries and the results. Each lane's operations are those of Exp2 or Exp, in their order; what changes
+// is only when they run. Taken pack by pack, each exponential is one long chain of dependent operations,
+// and the processor can hold too few of them at once to keep its arithmetic busy; the passes cut the
+// chains into three short ones, and the table offsets, written a pass ahead, are read straight into
+// address registers. kBase2: Exp2 (within ±exp2Limit) rather than Exp (within ±expLimit).
+constexpr int kStagedStretch = 64;
+// Fewer samples than this go pack by pack: too few to pay for the passes.
+constexpr int kShortestStaged = 16;
+
+template <class L>
+struct CStagedScratch {
+    alignas(32) double t[kStagedStretch];  // t, then e^t - 1
+    alignas(32) double scale[kStagedStretch];
+    alignas(32) int64_t offsets[kStagedStretch];
+};
+
+// From sample i on, packs of argument(i) while every lane is within the limit; finish(i, power) takes each
+// pack's exponential. Returns where the packs stop: at count's last whole pack or at a pack out of range.
+template <class L, bool kBase2, class Argument, class Finish>
+VORBIX_LANE_INLINE int StagedExponentials(int i, int count, const Argument& argument, const Finish& finish) {
     using Pack = typename L::Pack;
+    constexpr int kLanes = L::kLanes;
     const CLaneConstants& c = kLaneConstants;
-    const Pack shifted = x * Constant<L>(c.invStep) + Constant<L>(c.roundShifter);
-    const Pack k = shifted - Constant<L>(c.roundShifter);
-    return ScaledPowerOfTwo<L>(shifted, (x - k * Constant<L>(c.stepHi)) - k * Constant<L>(c.stepLo));
+    if (count - i < kShortestStaged) {
+        for (; i + kLanes <= count; i += kLanes) {
+            const Pack x = argument(i);
+            if (!L::AllWithin(x, Constant<L>(kBase2 ? c.exp2Limit : c.expLimit))) break;
+            finish(i, kBase2 ? Exp2<L>(x) : Exp<L>(x));
+        }
+        return i;
+    }
+    CStagedScratch<L> scratch;
+    for (;;) {
+        const int room = count - i < kStagedStretch ? count - i : kStagedStretch;
+        int n = 0;
+        for (; n + kLanes <= room; n += kLanes) {
+            const Pack x = argument(i + n);
+            if (!L::AllWithin(x, Constant<L>(kBase2 ? c.exp2Limit : c.expLimit))) break;
+            Pack shifted, t;
+            if (kBase2) {
+                ReduceExp2<L>(x, &shifted, &t);
+            } else {
+                ReduceExp<L>(x, &shifted, &t);
+            }
+            L::StorePowers(shifted, scratch.offsets + n, scratch.scale + n);
+            L::Store(scratch.t + n, t);
+        }
+        for (int j = 0; j < n; j += kLanes) L::Store(scratch.t + j, Expm1Series<L>(L::Load(scratch.t + j)));
+        for (int j = 0; j < n; j += kLanes) {
+            Pack hi, lo;
+            L::EntriesAt(scratch.offsets + j, &hi, &lo);
+            finish(i + j, Powered<L>(hi, lo, L::Load(scratch.scale + j), L::Load(scratch.t + j)));
+        }
+        i += n;
+        if (n < kStagedStretch) return i;
+    }
 }
 
 // The gain of one pack, as ExponentialGainSample has it lane by lane.
@@ -90,43 +182,36 @@ VORBIX_LANE_INLINE void ExponentialGainPack(double* signal, const double* contro
     }
 }
 
-// Within ±exp2Limit and neither all at rest nor all holding: a pack ExponentialGainPack takes through Exp2.
-template <class L>
-VORBIX_LANE_INLINE bool Curved(typename L::Pack x) {
-    const CLaneConstants& c = kLaneConstants;
-    return !L::AllEqual(x, Constant<L>(c.zero)) && !L::AllEqual(x, Constant<L>(c.one)) &&
-           L::AllWithin(x, Constant<L>(c.exp2Limit));
-}
-
-// Two-lane packs go two a step, so that two independent exponentials overlap and each constant read serves
-// both: the 32-bit build has too few registers to hold the constants. Four-lane packs gain nothing from it.
-template <class L>
-constexpr bool kTwoPacksAStep = L::kLanes == 2;
-
+// Pack by pack while the envelope is at rest, holding or out of range; from a curved pack on, the stretch
+// of packs within range in passes, those at rest or holding among them too (their gains come out exactly
+// 0 and 1 all the same), as an envelope seldom changes segment within a block.
 template <class L>
 void ExponentialGain(double* signal, const double* control, int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
     constexpr int kLanes = L::kLanes;
+    const auto argument = [control](int i) { return L::Load(control + i); };
+    const auto finish = [signal, &c](int i, Pack power) {
+        L::Store(signal + i, L::Load(signal + i) * (power - Constant<L>(c.one)));
+    };
     int i = 0;
-    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
-        const Pack x0 = L::Load(control + i);
-        const Pack x1 = L::Load(control + i + kLanes);
-        if (Curved<L>(x0) && Curved<L>(x1)) {
-            const Pack gain0 = Exp2<L>(x0) - Constant<L>(c.one);
-            const Pack gain1 = Exp2<L>(x1) - Constant<L>(c.one);
-            L::Store(signal + i, L::Load(signal + i) * gain0);
-            L::Store(signal + i + kLanes, L::Load(signal + i + kLanes) * gain1);
-        } else {
+    while (i + kLanes <= count) {
+        const Pack x = L::Load(control + i);
+        if (L::AllEqual(x, Constant<L>(c.zero)) || L::AllEqual(x, Constant<L>(c.one)) ||
+            !L::AllWithin(x, Constant<L>(c.exp2Limit))) {
             ExponentialGainPack<L>(signal + i, control + i);
-            ExponentialGainPack<L>(signal + i + kLanes, control + i + kLanes);
+            i += kLanes;
+            continue;
+        }
+        i = StagedExponentials<L, true>(i, count, argument, finish);
+        if (i + kLanes <= count) {
+            ExponentialGainPack<L>(signal + i, control + i);  // out of range
+            i += kLanes;
         }
     }
-    for (; i + kLanes <= count; i += kLanes) ExponentialGainPack<L>(signal + i, control + i);
     for (; i < count; ++i) signal[i] = ExponentialGainSample(signal[i], control[i]);
 }
 
-// Two-lane packs two a step, as ExponentialGain takes them.
 template <class L>
 void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double* increment, int count) {
     using Pack = typename L::Pack;
@@ -134,24 +219,14 @@ void PitchIncrement(const double* pitchMod, double pitch, int sampleRate, double
     constexpr int kLanes = L::kLanes;
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
+    const auto octaves = [&](int i) { return L::Load(pitchMod + i) + pitches - Constant<L>(c.five); };
+    const auto finish = [&](int i, Pack power) { L::Store(increment + i, Constant<L>(c.a440) * power / rate); };
     int i = 0;
-    for (; kTwoPacksAStep<L> && i + 2 * kLanes <= count; i += 2 * kLanes) {
-        const Pack octaves0 = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
-        const Pack octaves1 = L::Load(pitchMod + i + kLanes) + pitches - Constant<L>(c.five);
-        if (!(L::AllWithin(octaves0, Constant<L>(c.exp2Limit)) && L::AllWithin(octaves1, Constant<L>(c.exp2Limit))))
-            break;  // the pack at a time loop takes the lanes out of range
-        const Pack power0 = Exp2<L>(octaves0);
-        const Pack power1 = Exp2<L>(octaves1);
-        L::Store(increment + i, Constant<L>(c.a440) * power0 / rate);
-        L::Store(increment + i + kLanes, Constant<L>(c.a440) * power1 / rate);
-    }
-    for (; i + kLanes <= count; i += kLanes) {
-        const Pack octaves = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
-        if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
-            L::Store(increment + i, Constant<L>(c.a440) * Exp2<L>(octaves) / rate);
-        } else {
-            for (int j = i; j < i + kLanes; ++j) increment[j] = PitchIncrementSample(pitchMod[j], pitch, sampleRate);
-        }
+    while (i + kLanes <= count) {
+        i = StagedExponentials<L, true>(i, count, octaves, finish);
+        if (i + kLanes > count) break;
+        for (int j = i; j < i + kLanes; ++j) increment[j] = PitchIncrementSample(pitchMod[j], pitch, sampleRate);
+        i += kLanes;
     }
     for (; i < count; ++i) increment[i] = PitchIncrementSample(pitchMod[i], pitch, sampleRate);
 }
@@ -161,21 +236,24 @@ void ClampedIncrement(const double* pitchMod, double pitch, double maxFrequency,
                       int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
+    constexpr int kLanes = L::kLanes;
     const Pack pitches = L::Splat(pitch);
     const Pack rate = L::Splat(static_cast<double>(sampleRate));
     const Pack highest = L::Splat(maxFrequency);
+    const auto octaves = [&](int i) { return L::Load(pitchMod + i) + pitches - Constant<L>(c.five); };
+    // The limits as the scalar comparisons take them: Max and Min keep their second operand when either is
+    // not a number, so such a frequency passes both unchanged.
+    const auto finish = [&](int i, Pack power) {
+        const Pack f = Constant<L>(c.a440) * power;
+        L::Store(increment + i, L::Min(highest, L::Max(Constant<L>(c.one), f)) / rate);
+    };
     int i = 0;
-    for (; i + L::kLanes <= count; i += L::kLanes) {
-        const Pack octaves = L::Load(pitchMod + i) + pitches - Constant<L>(c.five);
-        if (L::AllWithin(octaves, Constant<L>(c.exp2Limit))) {
-            // The limits as the scalar comparisons take them: Max and Min keep their second operand when
-            // either is not a number, so such a frequency passes both unchanged.
-            const Pack f = Constant<L>(c.a440) * Exp2<L>(octaves);
-            L::Store(increment + i, L::Min(highest, L::Max(Constant<L>(c.one), f)) / rate);
-        } else {
-            for (int j = i; j < i + L::kLanes; ++j)
-                increment[j] = ClampedIncrementSample(pitchMod[j], pitch, maxFrequency, sampleRate);
-        }
+    while (i + kLanes <= count) {
+        i = StagedExponentials<L, true>(i, count, octaves, finish);
+        if (i + kLanes > count) break;
+        for (int j = i; j < i + kLanes; ++j)
+            increment[j] = ClampedIncrementSample(pitchMod[j], pitch, maxFrequency, sampleRate);
+        i += kLanes;
     }
     for (; i < count; ++i) increment[i] = ClampedIncrementSample(pitchMod[i], pitch, maxFrequency, sampleRate);
 }
@@ -186,28 +264,20 @@ template <class L, bool kDecay, double (*Sample)(double, double, double)>
 void Curve(double* level, double curve, double norm, int count) {
     using Pack = typename L::Pack;
     const CLaneConstants& c = kLaneConstants;
+    constexpr int kLanes = L::kLanes;
     const Pack curves = L::Splat(curve);
     const Pack norms = L::Splat(norm);
+    const auto argument = [&](int i) { return L::Load(level + i) * curves; };
+    const auto finish = [&](int i, Pack power) {
+        const Pack rise = (Constant<L>(c.one) - power) * norms;
+        L::Store(level + i, kDecay ? Constant<L>(c.one) - rise : rise);
+    };
     int i = 0;
-    // Two-lane packs two a step, as ExponentialGain takes them.
-    for (; kTwoPacksAStep<L> && i + 2 * L::kLanes <= count; i += 2 * L::kLanes) {
-        const Pack argument0 = L::Load(level + i) * curves;
-        const Pack argument1 = L::Load(level + i + L::kLanes) * curves;
-        if (!(L::AllWithin(argument0, Constant<L>(c.expLimit)) && L::AllWithin(argument1, Constant<L>(c.expLimit))))
-            break;  // the pack at a time loop takes the lanes out of range
-        const Pack rise0 = (Constant<L>(c.one) - Exp<L>(argument0)) * norms;
-        const Pack rise1 = (Constant<L>(c.one) - Exp<L>(argument1)) * norms;
-        L::Store(level + i, kDecay ? Constant<L>(c.one) - rise0 : rise0);
-        L::Store(level + i + L::kLanes, kDecay ? Constant<L>(c.one) - rise1 : rise1);
-    }
-    for (; i + L::kLanes <= count; i += L::kLanes) {
-        const Pack argument = L::Load(level + i) * curves;
-        if (L::AllWithin(argument, Constant<L>(c.expLimit))) {
-            const Pack rise = (Constant<L>(c.one) - Exp<L>(argument)) * norms;
-            L::Store(level + i, kDecay ? Constant<L>(c.one) - rise : rise);
-        } else {
-            for (int j = i; j < i + L::kLanes; ++j) level[j] = Sample(level[j], curve, norm);
-        }
+    while (i + kLanes <= count) {
+        i = StagedExponentials<L, false>(i, count, argument, finish);
+        if (i + kLanes > count) break;
+        for (int j = i; j < i + kLanes; ++j) level[j] = Sample(level[j], curve, norm);
+        i += kLanes;
     }
     for (; i < count; ++i) level[i] = Sample(level[i], curve, norm);
 }

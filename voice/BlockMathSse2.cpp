@@ -141,6 +141,28 @@ struct Sse2Lanes {
         const __m128i exponent = _mm_add_epi64(_mm_srli_epi64(bits, kTableBits), _mm_set1_epi64x(1023));
         scale->v = _mm_castsi128_pd(_mm_slli_epi64(exponent, 52));
     }
+
+    // PowersOfTwo split over a scratch, for exponentials taken in passes: the byte offsets of the entries j,
+    // one per 64-bit lane, and 2^n, written by one pass...
+    __attribute__((always_inline)) static void StorePowers(Pack shifted, int64_t* offsets, double* scale) {
+        using namespace fastmath;
+        const __m128i bits = _mm_castpd_si128(shifted.v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_and_si128(_mm_slli_epi32(bits, 4), _mm_set1_epi32((kTableSize - 1) * 16)));
+        const __m128i exponent = _mm_add_epi64(_mm_srli_epi64(bits, kTableBits), _mm_set1_epi64x(1023));
+        _mm_store_pd(scale, _mm_castsi128_pd(_mm_slli_epi64(exponent, 52)));
+    }
+
+    // ...and the entries read by a later one, the offsets loaded straight into address registers.
+    __attribute__((always_inline)) static void EntriesAt(const int64_t* offsets, Pack* hi, Pack* lo) {
+        const char* entries = reinterpret_cast<const char*>(fastmath::kPowersOfTwo);
+        const unsigned first = static_cast<unsigned>(offsets[0]);
+        const unsigned second = static_cast<unsigned>(offsets[1]);
+        const __m128d e0 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + first));
+        const __m128d e1 = _mm_loadu_pd(reinterpret_cast<const double*>(entries + second));
+        hi->v = _mm_unpacklo_pd(e0, e1);
+        lo->v = _mm_unpackhi_pd(e0, e1);
+    }
 };
 
 }  // namespace

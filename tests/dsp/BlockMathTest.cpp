@@ -130,6 +130,48 @@ TEST_P(BlockMathPaths, PitchIncrementMatchesScalar) {
     ExpectSameBits(expected, actual, "increment in place");
 }
 
+// Envelopes that change segment within a block: runs at rest, holding, curved and out of the packed range,
+// of lengths off the pack size and longer than one pass over the scratch, in either order. The packed code
+// takes each run its own way and hands over where the kind changes; the bits stay those of the scalar code.
+TEST_P(BlockMathPaths, ExponentialsAcrossSegmentChanges) {
+    struct Run {
+        double level;  // kNaN: a curved run
+        int length;
+    };
+    const std::vector<std::vector<Run>> blocks = {
+        {{0.0, 8}, {kNaN, 70}, {0.0, 5}, {1.0, 9}, {kNaN, 3}, {1e6, 1}, {kNaN, 130}},
+        {{kNaN, 61}, {1.0, 4}, {kNaN, 2}, {0.0, 64}, {kNaN, 67}, {-kInf, 2}, {kNaN, 65}},
+        {{kNaN, 129}, {kNaN, 0}, {700.5, 1}, {kNaN, 63}, {1.0, 1}, {0.0, 7}},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> curved(0.001, 0.999);
+    for (const std::vector<Run>& runs : blocks) {
+        std::vector<double> control;
+        for (const Run& run : runs)
+            for (int i = 0; i < run.length; ++i) control.push_back(run.level != run.level ? curved(random) : run.level);
+        const int count = static_cast<int>(control.size());
+        for (int start = 0; start < 3; ++start) {
+            const int n = count - start;
+            const std::vector<double> in(control.begin() + start, control.end());
+            std::vector<double> expected(in.size(), -0.75), actual = expected;
+            Scalar().exponentialGain(expected.data(), in.data(), n);
+            Packed().exponentialGain(actual.data(), in.data(), n);
+            ExpectSameBits(expected, actual, "gain across segments");
+            Scalar().pitchIncrement(in.data(), 4.0, 44100, expected.data(), n);
+            Packed().pitchIncrement(in.data(), 4.0, 44100, actual.data(), n);
+            ExpectSameBits(expected, actual, "increment across segments");
+            Scalar().clampedIncrement(in.data(), 4.0, 11025.0, 44100, expected.data(), n);
+            Packed().clampedIncrement(in.data(), 4.0, 11025.0, 44100, actual.data(), n);
+            ExpectSameBits(expected, actual, "clamped increment across segments");
+            expected = in;
+            actual = in;
+            Scalar().decayCurve(expected.data(), -4.0, 1.0 / (1.0 - std::exp(-4.0)), n);
+            Packed().decayCurve(actual.data(), -4.0, 1.0 / (1.0 - std::exp(-4.0)), n);
+            ExpectSameBits(expected, actual, "decay across segments");
+        }
+    }
+}
+
 // A swept filter's cutoffs and angles: pitches through the 1 Hz and quarter-rate limits (limits at and below
 // 1 Hz too) and beyond the packed range.
 TEST_P(BlockMathPaths, FilterCutoffMatchesScalar) {
