@@ -9,6 +9,7 @@
 #include "voice/BlockMathConstants.h"
 #include "voice/SampleForms.h"
 #include "voice/FastMath.h"
+#include "voice/ScaleBlock.h"
 #include "voice/SharedTables.h"
 
 #if defined(__SSE2__)
@@ -193,5 +194,7 @@ extern constexpr CBlockMath kBlockMathAvx2 = lanes::BlockMathOf<Avx2Lanes>();
 #pragma GCC push_options
 #pragma GCC target("avx2")
 extern constexpr FilterCutoffFunction kFilterCutoffAvx2 = lanes::FilterCutoff<Avx2Lanes>;
+extern constexpr ScaleBlockFunction kScaleBlockAvx2 = lanes::ScaleBlock<Avx2Lanes>;
+extern constexpr MixIntoStereoFunction kMixIntoStereoAvx2 = lanes::MixIntoStereo<Avx2Lanes>;
 #pragma GCC pop_options
 #endif

@@ -518,5 +518,57 @@ void FilterCutoff(const double* offsets, double pitch, double maxFrequency, int 
     }
 }
 
+// ScaleBlockScalar and MixIntoStereoScalar a pack at a time, two packs to a pass so the loop's own count and
+// branch are shared; the samples past the last whole pack as the scalar loops have them. Only the AVX2 path
+// takes these: the two-lane forms of ScaleBlock.cpp are its own.
+template <class L>
+void ScaleBlock(double* destination, const double* source, double gain, int count, bool overwrite) {
+    using Pack = typename L::Pack;
+    constexpr int kLanes = L::kLanes;
+    const Pack gains = L::Splat(gain);
+    int i = 0;
+    if (overwrite) {
+        for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+            L::Store(destination + i, L::Load(source + i) * gains);
+            L::Store(destination + i + kLanes, L::Load(source + i + kLanes) * gains);
+        }
+        for (; i + kLanes <= count; i += kLanes) L::Store(destination + i, L::Load(source + i) * gains);
+        for (; i < count; ++i) destination[i] = source[i] * gain;
+    } else {
+        for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+            L::Store(destination + i, L::Load(destination + i) + L::Load(source + i) * gains);
+            L::Store(destination + i + kLanes, L::Load(destination + i + kLanes) + L::Load(source + i + kLanes) * gains);
+        }
+        for (; i + kLanes <= count; i += kLanes)
+            L::Store(destination + i, L::Load(destination + i) + L::Load(source + i) * gains);
+        for (; i < count; ++i) destination[i] = destination[i] + source[i] * gain;
+    }
+}
+
+// Each pack is stored on the left before the right is loaded, so even one buffer for both channels sums as
+// the two adding ScaleBlock calls do.
+template <class L>
+void MixIntoStereo(double* left, double* right, const double* source, double gainLeft, double gainRight, int count) {
+    using Pack = typename L::Pack;
+    constexpr int kLanes = L::kLanes;
+    const Pack gainsLeft = L::Splat(gainLeft);
+    const Pack gainsRight = L::Splat(gainRight);
+    const auto mixPack = [&](int at) {
+        const Pack samples = L::Load(source + at);
+        L::Store(left + at, L::Load(left + at) + samples * gainsLeft);
+        L::Store(right + at, L::Load(right + at) + samples * gainsRight);
+    };
+    int i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        mixPack(i);
+        mixPack(i + kLanes);
+    }
+    for (; i + kLanes <= count; i += kLanes) mixPack(i);
+    for (; i < count; ++i) {
+        left[i] = left[i] + source[i] * gainLeft;
+        right[i] = right[i] + source[i] * gainRight;
+    }
+}
+
 }  // namespace lanes
 }  // namespace

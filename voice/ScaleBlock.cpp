@@ -1,26 +1,44 @@
-// Block scaling and stereo mixing: scalar loops and packed two-lane SSE2 loops that round exactly like them.
+// Block scaling and stereo mixing: scalar loops, and packed two-lane SSE2 loops (here) and four-lane AVX2 ones
+// (BlockMathAvx2.cpp) that round exactly like them.
 #include "voice/ScaleBlock.h"
 
 #include <cstdint>
 
 #include "voice/CpuFeatures.h"
+#include "voice/VectorPath.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 void ScaleBlock(double* destination, const double* source, double gain, int count, bool overwrite) {
-    if (GetCpuFlags() & CpuSSE2)
-        ScaleBlockPacked(destination, source, gain, count, overwrite);
-    else
-        ScaleBlockScalar(destination, source, gain, count, overwrite);
+    switch (ChosenVectorPath()) {
+#if defined(__SSE2__)
+        case VectorPath::Avx2:
+            kScaleBlockAvx2(destination, source, gain, count, overwrite);
+            return;
+#endif
+        case VectorPath::Sse2:
+            ScaleBlockPacked(destination, source, gain, count, overwrite);
+            return;
+        default:
+            ScaleBlockScalar(destination, source, gain, count, overwrite);
+    }
 }
 
 void MixIntoStereo(double* left, double* right, const double* source, double gainLeft, double gainRight, int count) {
-    if (GetCpuFlags() & CpuSSE2)
-        MixIntoStereoPacked(left, right, source, gainLeft, gainRight, count);
-    else
-        MixIntoStereoScalar(left, right, source, gainLeft, gainRight, count);
+    switch (ChosenVectorPath()) {
+#if defined(__SSE2__)
+        case VectorPath::Avx2:
+            kMixIntoStereoAvx2(left, right, source, gainLeft, gainRight, count);
+            return;
+#endif
+        case VectorPath::Sse2:
+            MixIntoStereoPacked(left, right, source, gainLeft, gainRight, count);
+            return;
+        default:
+            MixIntoStereoScalar(left, right, source, gainLeft, gainRight, count);
+    }
 }
 
 void MixIntoStereoScalar(double* left, double* right, const double* source, double gainLeft, double gainRight,

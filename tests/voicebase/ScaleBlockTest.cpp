@@ -53,6 +53,13 @@ private:
 
 bool IsAligned16(const void* pointer) { return (reinterpret_cast<std::uintptr_t>(pointer) & 15u) == 0; }
 
+// The flags of every path this processor can take: scalar, SSE2 and, where it has it, AVX2.
+std::vector<int32_t> PathFlags() {
+    std::vector<int32_t> flags = {0, static_cast<int32_t>(CpuSSE2)};
+    if (DetectCpuFlags() & CpuAVX2) flags.push_back(static_cast<int32_t>(CpuSSE2 | CpuAVX2));
+    return flags;
+}
+
 // Restores the process-wide flags after a test that switches them.
 class ScaleBlockPaths : public ::testing::Test {
 protected:
@@ -64,7 +71,7 @@ protected:
 }  // namespace
 
 TEST_F(ScaleBlockPaths, OverwriteWithGainOneCopiesAndAddWithGainOneAdds) {
-    for (int32_t flags : {0, static_cast<int32_t>(CpuSSE2)}) {
+    for (int32_t flags : PathFlags()) {
         SetCpuFlags(flags);
         for (int offset : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "flags " << flags << " offset " << offset);
@@ -78,7 +85,14 @@ TEST_F(ScaleBlockPaths, OverwriteWithGainOneCopiesAndAddWithGainOneAdds) {
     }
 }
 
+// Each packed form (two lanes, and four where the processor has AVX2) against the scalar loops.
 TEST(ScaleBlock, PackedMatchesScalarBitForBitAndStaysInsideTheCount) {
+    struct PackedForm {
+        const char* what;
+        ScaleBlockFunction scale;
+    };
+    std::vector<PackedForm> forms = {{"two lanes", ScaleBlockPacked}};
+    if (DetectCpuFlags() & CpuAVX2) forms.push_back({"four lanes", kScaleBlockAvx2});
     struct Layout {
         const char* what;
         int destinationOffset, sourceOffset;
@@ -86,22 +100,24 @@ TEST(ScaleBlock, PackedMatchesScalarBitForBitAndStaysInsideTheCount) {
     const Layout layouts[] = {{"both aligned", 0, 0}, {"both unaligned", 1, 1}, {"destination unaligned", 1, 0},
                               {"source unaligned", 0, 1}};
     const double gains[] = {0.5, static_cast<double>(0.3f), -1.7, 1e-10};
-    for (const Layout& layout : layouts) {
-        for (int count : kCounts) {
-            for (bool overwrite : {true, false}) {
-                for (double gain : gains) {
-                    SCOPED_TRACE(testing::Message() << layout.what << " count " << count << " overwrite "
-                                                    << overwrite << " gain " << gain);
-                    CGuardedBuffer source(layout.sourceOffset, 7);
-                    CGuardedBuffer packed(layout.destinationOffset, 11), scalar(layout.destinationOffset, 11);
-                    ASSERT_EQ(IsAligned16(packed.Data()), layout.destinationOffset == 0);
-                    packed.Remember();
-                    scalar.Remember();
-                    ScaleBlockPacked(packed.Data(), source.Data(), gain, count, overwrite);
-                    ScaleBlockScalar(scalar.Data(), source.Data(), gain, count, overwrite);
-                    ASSERT_EQ(std::memcmp(packed.Data(), scalar.Data(), kMaxCount * sizeof(double)), 0);
-                    ASSERT_TRUE(packed.GuardsIntact(count));
-                    ASSERT_TRUE(scalar.GuardsIntact(count));
+    for (const PackedForm& form : forms) {
+        for (const Layout& layout : layouts) {
+            for (int count : kCounts) {
+                for (bool overwrite : {true, false}) {
+                    for (double gain : gains) {
+                        SCOPED_TRACE(testing::Message() << form.what << ", " << layout.what << " count " << count
+                                                        << " overwrite " << overwrite << " gain " << gain);
+                        CGuardedBuffer source(layout.sourceOffset, 7);
+                        CGuardedBuffer packed(layout.destinationOffset, 11), scalar(layout.destinationOffset, 11);
+                        ASSERT_EQ(IsAligned16(packed.Data()), layout.destinationOffset == 0);
+                        packed.Remember();
+                        scalar.Remember();
+                        form.scale(packed.Data(), source.Data(), gain, count, overwrite);
+                        ScaleBlockScalar(scalar.Data(), source.Data(), gain, count, overwrite);
+                        ASSERT_EQ(std::memcmp(packed.Data(), scalar.Data(), kMaxCount * sizeof(double)), 0);
+                        ASSERT_TRUE(packed.GuardsIntact(count));
+                        ASSERT_TRUE(scalar.GuardsIntact(count));
+                    }
                 }
             }
         }
@@ -125,7 +141,7 @@ TEST_F(ScaleBlockPaths, DispatchGivesTheSameResultWithAndWithoutSse2) {
 // A voice's stereo mix in one pass gives the bits of its two adding ScaleBlock calls on every path and
 // alignment, writes nothing past the count, and sums both gains in order when both channels are one buffer.
 TEST_F(ScaleBlockPaths, MixIntoStereoMatchesTwoAddingScaleBlocks) {
-    for (int32_t flags : {0, static_cast<int32_t>(CpuSSE2)}) {
+    for (int32_t flags : PathFlags()) {
         SetCpuFlags(flags);
         for (int offset : {0, 1}) {
             for (int count : kCounts) {
