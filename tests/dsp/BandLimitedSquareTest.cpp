@@ -218,6 +218,51 @@ TEST_F(BandLimitedSquare, ModulatorsRenderedForTheirCarriersDriveThemAsFullRende
     }
 }
 
+// Carriers rendered together step as each does alone: modulated ones whose grids of update frames line up
+// or, after a head start of one of them, do not, beside an unmodulated one, over calls that cut the grid.
+TEST_F(BandLimitedSquare, CarriersRenderedTogetherStepAsEachAlone) {
+    constexpr int kCarriers = 3;
+    const int count = 700;
+    const double frequencies[kCarriers] = {1481, 1049, 1480};
+    std::vector<std::vector<double>> modulation(kCarriers);
+    for (int k = 0; k < kCarriers; ++k) modulation[k] = Render(*Make(1047 + 61 * k), count);
+    for (const int headStart : {0, 1, 6}) {
+        for (const bool oneUnmodulated : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "head start " << headStart << (oneUnmodulated ? ", one unmodulated" : ""));
+            COscillator* carriers[kCarriers];
+            std::unique_ptr<COscillator> owned[kCarriers];
+            const double* mods[kCarriers];
+            int offset[kCarriers];
+            std::vector<std::vector<double>> expected(kCarriers), actual(kCarriers, std::vector<double>(count, -99.0));
+            for (int k = 0; k < kCarriers; ++k) {
+                mods[k] = oneUnmodulated && k == 1 ? nullptr : modulation[k].data();
+                expected[k] = Render(*Make(frequencies[k]), count, mods[k]);
+                owned[k] = Make(frequencies[k]);
+                carriers[k] = owned[k].get();
+                // The first carrier renders a few frames of its own first, so its grid is off the others'.
+                offset[k] = k == 0 ? headStart : 0;
+                if (offset[k] > 0) carriers[k]->RenderBandLimited(mods[k], actual[k].data(), offset[k]);
+            }
+            for (int done = 0, cut = 1; done < count - headStart; done += cut, cut = cut * 3 % 97 + 1) {
+                const int n = std::min(cut, count - headStart - done);
+                double* outs[kCarriers];
+                const double* pitchMods[kCarriers];
+                for (int k = 0; k < kCarriers; ++k) {
+                    outs[k] = actual[k].data() + offset[k] + done;
+                    pitchMods[k] = mods[k] != nullptr ? mods[k] + offset[k] + done : nullptr;
+                }
+                COscillator::RenderBandLimitedTogether(carriers, pitchMods, outs, kCarriers, n);
+            }
+            for (int k = 0; k < kCarriers; ++k) {
+                const int rendered = count - headStart + offset[k];
+                expected[k].resize(rendered);
+                actual[k].resize(rendered);
+                ASSERT_EQ(actual[k], expected[k]) << "carrier " << k;
+            }
+        }
+    }
+}
+
 // The edges of a stretch are found together; frame by frame, each call holds one frame at most. Both give the
 // same bits at any frequency, including ones whose wrap and fall share a frame, steps of a whole cycle or
 // more, no step, steps backwards and no number.
