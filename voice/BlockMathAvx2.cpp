@@ -66,18 +66,21 @@ struct Avx2Lanes {
     // The four entries k as address offsets. Positions leaves no k below 0, so they are read unsigned and no
     // lane's index needs a widening of its own. On x86-64 the entries leave the vector registers two at a
     // time and are split in the integer ones: each lane taken out alone costs the vector pipes more than
-    // the reads and arithmetic around it.
+    // the reads and arithmetic around it. The 32-bit build, short of registers, reads them from memory.
     struct Entries {
-        uintptr_t k[4];
+#if defined(__x86_64__)
+        uint64_t k[4];
+#else
+        alignas(16) uint32_t k[4];
+#endif
     };
-    __attribute__((always_inline)) static Entries EntriesOf(__m128i k) {
+    __attribute__((always_inline)) static void EntriesOf(__m128i k, Entries* at) {
 #if defined(__x86_64__)
         const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
         const uint64_t high = static_cast<uint64_t>(_mm_extract_epi64(k, 1));
-        return {{static_cast<uint32_t>(low), low >> 32, static_cast<uint32_t>(high), high >> 32}};
+        *at = {{low & 0xFFFFFFFFu, low >> 32, high & 0xFFFFFFFFu, high >> 32}};
 #else
-        return {{static_cast<unsigned>(_mm_cvtsi128_si32(k)), static_cast<unsigned>(_mm_extract_epi32(k, 1)),
-                 static_cast<unsigned>(_mm_extract_epi32(k, 2)), static_cast<unsigned>(_mm_extract_epi32(k, 3))}};
+        _mm_store_si128(reinterpret_cast<__m128i*>(at->k), k);
 #endif
     }
 
@@ -91,7 +94,7 @@ struct Avx2Lanes {
         const __m128i k = _mm256_cvttpd_epi32(x);
         // x less k, k taken as x rounded toward zero: the same double as k converted back, in one operation.
         *fraction = _mm256_sub_pd(x, _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        *at = EntriesOf(k);
+        EntriesOf(k, at);
         return true;
     }
 
