@@ -64,15 +64,8 @@ struct Sse2Lanes {
         if (_mm_movemask_pd(inside) != 0x3) return false;
         const __m128i k = _mm_cvttpd_epi32(x);
         *fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
-#if defined(__x86_64__)
-        // Both out of the vector register at once, split in the integer ones: cheaper than a shift and a move.
-        const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
-        *k0 = static_cast<int>(static_cast<uint32_t>(both));
-        *k1 = static_cast<int>(both >> 32);
-#else
         *k0 = _mm_cvtsi128_si32(k);
         *k1 = _mm_cvtsi128_si32(_mm_srli_si128(k, 4));
-#endif
         return true;
     }
 
