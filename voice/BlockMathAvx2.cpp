@@ -63,16 +63,38 @@ struct Avx2Lanes {
                 _mm256_set1_pd(static_cast<double>(table.size - 1))};
     }
 
+    // The four entries k as address offsets. Positions leaves no k below 0, so they are read unsigned and no
+    // lane's index needs a widening of its own. On x86-64 the entries leave the vector registers two at a
+    // time and are split in the integer ones: each lane taken out alone costs the vector pipes more than
+    // the reads and arithmetic around it. The 32-bit build, short of registers, reads them from memory.
+    struct Entries {
+#if defined(__x86_64__)
+        uint64_t k[4];
+#else
+        alignas(16) uint32_t k[4];
+#endif
+    };
+    __attribute__((always_inline)) static void EntriesOf(__m128i k, Entries* at) {
+#if defined(__x86_64__)
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
+        const uint64_t high = static_cast<uint64_t>(_mm_extract_epi64(k, 1));
+        *at = {{low & 0xFFFFFFFFu, low >> 32, high & 0xFFFFFFFFu, high >> 32}};
+#else
+        _mm_store_si128(reinterpret_cast<__m128i*>(at->k), k);
+#endif
+    }
+
     // Positions size·p of the four lanes and their entries k, unless one is outside [0, size - 1).
     __attribute__((always_inline)) static bool Positions(const Tables& tables, Pack p, __m256d* fraction,
-                                                         int32_t* at) {
+                                                         Entries* at) {
         const __m256d x = _mm256_mul_pd(tables.size, p.v);
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(_mm256_setzero_pd(), x, _CMP_LE_OQ),
                                              _mm256_cmp_pd(x, tables.last, _CMP_LT_OQ));
         if (_mm256_movemask_pd(inside) != 0xF) return false;
         const __m128i k = _mm256_cvttpd_epi32(x);
-        *fraction = _mm256_sub_pd(x, _mm256_cvtepi32_pd(k));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        // x less k, k taken as x rounded toward zero: the same double as k converted back, in one operation.
+        *fraction = _mm256_sub_pd(x, _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        EntriesOf(k, at);
         return true;
     }
 
@@ -80,8 +102,8 @@ struct Avx2Lanes {
     // interpolation's value.
     __attribute__((always_inline)) static bool LookupWithTriangle(const Tables& tables, Pack p, Pack* s, Pack* v) {
         __m256d fraction;
-        alignas(16) int32_t at[4];
-        if (!Positions(tables, p, &fraction, at)) return false;
+        Entries at;
+        if (!Positions(tables, p, &fraction, &at)) return false;
         s->v = Interpolate(tables.sine, at, fraction);
         v->v = Triangle(_mm256_mul_pd(p.v, _mm256_set1_pd(4.0)));
         return true;
@@ -103,20 +125,19 @@ struct Avx2Lanes {
     // and short of the last entry, whose next one is the first: the scalar code takes the others.
     __attribute__((always_inline)) static bool LookupBoth(const Tables& tables, Pack p, Pack* s, Pack* v) {
         __m256d fraction;
-        alignas(16) int32_t at[4];
-        if (!Positions(tables, p, &fraction, at)) return false;
+        Entries at;
+        if (!Positions(tables, p, &fraction, &at)) return false;
         s->v = Interpolate(tables.sine, at, fraction);
         v->v = Interpolate(tables.table, at, fraction);
         return true;
     }
 
     // d[k] + (d[k + 1] - d[k]) · fraction for the four entries k in at.
-    __attribute__((always_inline)) static __m256d Interpolate(const double* d, const int32_t* at, __m256d fraction) {
-        // Read unsigned (Positions leaves no k below 0), so no lane's index needs a widening of its own.
-        const double* at0 = d + static_cast<unsigned>(at[0]);
-        const double* at1 = d + static_cast<unsigned>(at[1]);
-        const double* at2 = d + static_cast<unsigned>(at[2]);
-        const double* at3 = d + static_cast<unsigned>(at[3]);
+    __attribute__((always_inline)) static __m256d Interpolate(const double* d, const Entries& at, __m256d fraction) {
+        const double* at0 = d + at.k[0];
+        const double* at1 = d + at.k[1];
+        const double* at2 = d + at.k[2];
+        const double* at3 = d + at.k[3];
         const __m256d evenLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(at0)), _mm_loadu_pd(at2), 1);
         const __m256d oddLanes = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(at1)), _mm_loadu_pd(at3), 1);
         const __m256d here = _mm256_unpacklo_pd(evenLanes, oddLanes);
