@@ -323,19 +323,19 @@ void COscillator::StepsOf(const double* pitchMod, int n, double* increments) {
     int gridCount = 0;
     for (int at = updateCountdown; at < n; at += kUpdateInterval) gridPitches[gridCount++] = pitchMod[at];
     ClampedIncrementBlock(gridPitches, pitch, sampleRate * 0.25, sampleRate, gridIncrements, gridCount);
-    double inc = modulatedIncrement;
-    int countdown = updateCountdown;
-    int next = 0;
-    for (int i = 0; i < n; ++i) {
-        if (countdown == 0) {
-            inc = gridIncrements[next++];
-            countdown = kUpdateInterval;
-        }
-        --countdown;
-        increments[i] = inc;
+    // The step in force up to the first update frame, then each update frame's step held for
+    // kUpdateInterval frames, written a run at a time; the last one and the countdown run on.
+    int at = updateCountdown;
+    std::fill(increments, increments + std::min(at, n), modulatedIncrement);
+    const double* grid = gridIncrements;
+    for (; at + kUpdateInterval <= n; at += kUpdateInterval, ++grid)
+        for (int j = 0; j < kUpdateInterval; ++j) increments[at + j] = *grid;
+    if (at < n) {
+        std::fill(increments + at, increments + n, *grid++);
+        at += kUpdateInterval;
     }
-    modulatedIncrement = inc;
-    updateCountdown = countdown;
+    if (grid != gridIncrements) modulatedIncrement = grid[-1];
+    updateCountdown = at - n;
 }
 
 // The square's edges in n frames (n <= 64) whose phases before the wrap are `sums`: a rising edge where the
